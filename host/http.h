@@ -9,11 +9,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "foundation/html.h"  // HTMLEscape
+#include "foundation/exception.h"
 
 namespace zq {
 
@@ -28,8 +33,6 @@ std::string HTTPDecode(std::string_view text);
 std::string IncludeURLPathDelimiter(std::string_view url);
 // The text with every CR and LF removed.
 std::string StripCRLF(std::string_view text);
-// Escapes & < > " ' for HTML text and attribute values.
-std::string HTMLEscape(std::string_view text);
 // A JavaScript string literal in double quotes, safe inside a <script> element
 // ("<", ">", "&" and quotes escaped, control characters as \xNN).
 std::string JSString(std::string_view text);
@@ -46,7 +49,9 @@ class THTTPFields {
   using Item = std::pair<std::string, std::string>;
   explicit THTTPFields(bool caseSensitive = true) : caseSensitive_(caseSensitive) {}
 
-  void Add(std::string name, std::string value) { items_.emplace_back(std::move(name), std::move(value)); }
+  void Add(std::string name, std::string value) {
+    items_.emplace_back(std::move(name), std::move(value));
+  }
   // Replaces the first field of that name, or appends one.
   void Set(std::string_view name, std::string value);
   void Remove(std::string_view name);
@@ -98,18 +103,102 @@ class THTTPCookie {
   std::string HeaderValue() const;
 };
 
+// A request body that failed while it was read: Code() is the status to answer
+// (413 when it passed its limit, 400 when it is malformed or the client broke
+// off, 408 when the client stopped sending).
+class EHTTPBodyError : public Exception {
+ public:
+  EHTTPBodyError(int code, const std::string& message) : Exception(message), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// A request body read in chunks, as the client sends it: nothing of it needs
+// to sit whole in memory. Read() hands out at most Limit() bytes in all; a
+// body that declares a longer length, or turns out longer while it streams,
+// throws EHTTPBodyError(413) instead. A server's source blocks the calling
+// (worker) thread until the next bytes arrive.
+class THTTPBodySource {
+ public:
+  virtual ~THTTPBodySource() = default;
+  // Reads up to `size` bytes into `buffer`; returns how many, 0 at the end of
+  // the body. Throws EHTTPBodyError when the body is over its limit, malformed,
+  // broken off or too slow.
+  size_t Read(char* buffer, size_t size);
+  // The length the client declared (Content-Length); nullopt for a chunked body.
+  virtual std::optional<uint64_t> Length() const = 0;
+  uint64_t Limit() const { return limit_; }
+  void SetLimit(uint64_t limit) { limit_ = limit; }
+  uint64_t BytesRead() const { return read_; }
+  bool AtEnd() const { return end_; }
+  // Reads and drops the rest of the body (within the limit).
+  void Skip();
+
+ protected:
+  // Reads the next bytes of the body, at most `size`; 0 at its end.
+  virtual size_t ReadSome(char* buffer, size_t size) = 0;
+
+ private:
+  uint64_t limit_ = UINT64_MAX;
+  uint64_t read_ = 0;
+  bool end_ = false;
+};
+
+// A body source over bytes in memory (kept by the source).
+class TStringBodySource : public THTTPBodySource {
+ public:
+  explicit TStringBodySource(std::string data) : data_(std::move(data)) {}
+  std::optional<uint64_t> Length() const override { return data_.size(); }
+
+ protected:
+  size_t ReadSome(char* buffer, size_t size) override;
+
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+// Receives the parts of a streamed multipart/form-data body, in order:
+// Begin(headers of a part), Data(chunk)... for its content, End(); Data sees
+// the content in pieces of any size. Returning false from any of them stops
+// the parse (ParseMultipartStream then returns false).
+class TMultipartSink {
+ public:
+  struct TPart {
+    std::string FieldName, FileName, ContentType;
+    bool IsFile = false;  // the part has a filename parameter
+  };
+  virtual ~TMultipartSink() = default;
+  virtual bool Begin(const TPart& part) = 0;
+  virtual bool Data(std::string_view chunk) = 0;
+  virtual bool End() = 0;
+};
+
+// Parses a multipart/form-data body from a source in one pass, in time linear
+// in the body size, holding at most one chunk plus a part's headers (at most
+// 16 KiB of them) in memory. Returns false when the body is malformed or a
+// sink call stopped it; EHTTPBodyError from the source passes through.
+bool ParseMultipartStream(THTTPBodySource& body, std::string_view boundary, TMultipartSink& sink,
+                          size_t maxParts = SIZE_MAX);
+
+// The value of a "; name=value" parameter of a header such as Content-Type or
+// Content-Disposition, unquoted ("" when absent).
+std::string HeaderParam(std::string_view header, std::string_view name);
+
 class THTTPRequest {
  public:
   THTTPRequest();
 
   // Request line and transport data, set by whoever builds the request.
   std::string Method = "GET";
-  std::string URL;          // path and query as received, e.g. "/$/callback?callback=X"
-  std::string Host;         // Host header value
-  std::string ScriptName;   // prefix under which the application runs, usually empty
+  std::string URL;         // path and query as received, e.g. "/$/callback?callback=X"
+  std::string Host;        // Host header value
+  std::string ScriptName;  // prefix under which the application runs, usually empty
   int ServerPort = 80;
   std::string RemoteAddr;
-  std::string Content;      // raw body
+  std::string Content;  // raw body, when it was read whole (see BodySource)
 
   // Headers (case-insensitive names).
   THTTPFields& Headers() { return headers_; }
@@ -135,9 +224,23 @@ class THTTPRequest {
   std::string GetField(std::string_view name) const;
   std::string GetCookie(std::string_view name) const { return cookies_.Get(name); }
 
+  // Streaming. A server that has not read the body yet sets a source for it
+  // (BodyPending() is then true and Content is empty); a handler reads it in
+  // chunks from BodySource(), or takes it whole into Content with
+  // ReadContent(). Without a pending source, BodySource() reads Content.
+  void SetBodySource(std::unique_ptr<THTTPBodySource> source) { bodySource_ = std::move(source); }
+  THTTPBodySource& BodySource();
+  bool BodyPending() const {
+    return bodySource_ && !bodySource_->AtEnd() && bodySource_->BytesRead() == 0;
+  }
+  // Reads a pending body into Content, at most `limit` bytes (EHTTPBodyError
+  // 413 beyond it, after which the rest of the body is not read).
+  void ReadContent(uint64_t limit);
+
   // Splits the URL, reads cookies and (unless parseBody is false) decodes an
   // url-encoded or multipart body. Returns false (with a reason) when a field
-  // limit is exceeded or the body is malformed.
+  // limit is exceeded or the body is malformed. A pending body is not read:
+  // call ReadContent first to have it parsed.
   bool Parse(size_t maxFields, std::string* error = nullptr, bool parseBody = true);
   bool IsParsed() const { return parsed_; }
 
@@ -146,6 +249,7 @@ class THTTPRequest {
   std::string path_, query_, contentType_, userAgent_;
   THTTPFields queryFields_, contentFields_, cookies_;
   std::vector<THTTPFile> files_;
+  std::unique_ptr<THTTPBodySource> bodySource_;
   bool parsed_ = false;
 };
 
@@ -153,6 +257,47 @@ class THTTPRequest {
 // fields, file parts to files. Returns false when the body is malformed.
 bool ParseMultipart(std::string_view body, std::string_view boundary, THTTPFields& fields,
                     std::vector<THTTPFile>& files, size_t maxFields);
+
+// A reply body produced in chunks. The server asks for the next chunk only
+// when the previous one has been sent (back-pressure), on a worker thread, so
+// Read may block; the stream is freed when the reply is done or the client
+// has gone.
+class THTTPReplyStream {
+ public:
+  virtual ~THTTPReplyStream() = default;
+  // Writes up to `size` bytes into `buffer`; returns how many, 0 at the end.
+  // An exception ends the reply (the connection is closed, as the client
+  // cannot be told after the header has gone).
+  virtual size_t Read(char* buffer, size_t size) = 0;
+};
+
+// A reply stream that reads a range of a file through one open descriptor.
+class TFileReplyStream : public THTTPReplyStream {
+ public:
+  // Opens the file; throws Exception when it cannot be opened.
+  TFileReplyStream(const std::string& path, uint64_t offset = 0,
+                   std::optional<uint64_t> length = std::nullopt);
+  ~TFileReplyStream() override;
+  size_t Read(char* buffer, size_t size) override;
+  uint64_t Length() const { return length_; }
+  uint64_t FileSize() const { return fileSize_; }
+
+ private:
+  int fd_ = -1;
+  uint64_t offset_ = 0, length_ = 0, fileSize_ = 0, sent_ = 0;
+};
+
+// A reply stream over a function: each call fills the buffer and returns the
+// count, 0 at the end.
+class TFunctionReplyStream : public THTTPReplyStream {
+ public:
+  using TProducer = std::function<size_t(char*, size_t)>;
+  explicit TFunctionReplyStream(TProducer producer) : producer_(std::move(producer)) {}
+  size_t Read(char* buffer, size_t size) override { return producer_(buffer, size); }
+
+ private:
+  TProducer producer_;
+};
 
 class THTTPReply {
  public:
@@ -178,8 +323,25 @@ class THTTPReply {
   std::string& Body() { return body_; }
   void SetBody(std::string body) { body_ = std::move(body); }
 
-  // Back to a fresh reply: status 200, no body, no content type, no headers.
-  // Cookies already set are kept (a session cookie must survive).
+  // Streaming. The body comes from the stream instead of Body(): sent with
+  // Content-Length when the length is given, chunked otherwise. The stream
+  // replaces any body written so far.
+  void SendStream(std::unique_ptr<THTTPReplyStream> stream,
+                  std::optional<uint64_t> length = std::nullopt);
+  // Sends a file, or `length` bytes of it from `offset`, with its length
+  // known. Throws Exception when the file cannot be opened.
+  void SendFile(const std::string& path, uint64_t offset = 0,
+                std::optional<uint64_t> length = std::nullopt);
+  bool HasStream() const { return stream_ != nullptr; }
+  const std::optional<uint64_t>& StreamLength() const { return streamLength_; }
+  // Hands the stream to the transport (the reply keeps none).
+  std::unique_ptr<THTTPReplyStream> TakeStream();
+  // Reads the whole stream into Body(): for transports that send bodies whole
+  // (the in-process test host).
+  void DrainStream();
+
+  // Back to a fresh reply: status 200, no body or stream, no content type, no
+  // headers. Cookies already set are kept (a session cookie must survive).
   void ResetReplyType();
 
   // All header lines to send, as name/value pairs, Content-Type and Set-Cookie
@@ -196,6 +358,8 @@ class THTTPReply {
   THTTPFields headers_{false};
   std::vector<THTTPCookie> cookies_;
   std::string body_;
+  std::unique_ptr<THTTPReplyStream> stream_;
+  std::optional<uint64_t> streamLength_;
 };
 
 }  // namespace zq
