@@ -33,6 +33,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/version.hpp>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -48,6 +49,59 @@
 #include "foundation/asciicase.h"
 #include "host/http.h"
 #include "host/server/requestparser.h"
+
+namespace zq::detail_server {
+
+// A read buffer whose receive tells the reactor when the socket is drained.
+// Asio's stream receive marks a descriptor drained only at end of stream, so
+// every read started after a reply first tries a receive that can only answer
+// EAGAIN (on a keep-alive connection that is one wasted system call in three).
+// A receive that fills less than its buffer has emptied the socket's queue
+// (the kernel copies until the queue is empty or the buffer full), so the
+// next read of this buffer type waits for readiness instead; the edge that
+// new data raises re-enables the speculative receive. The reactor holds the
+// descriptor's lock around both, so no edge can be missed in between.
+struct ShortReadBuffer : boost::asio::mutable_buffer {
+  explicit ShortReadBuffer(boost::asio::mutable_buffer b) : boost::asio::mutable_buffer(b) {}
+};
+
+}  // namespace zq::detail_server
+
+#if BOOST_VERSION == 107400
+// The operation's layout and protocol are those of this Asio release; other
+// releases use the generic operation.
+namespace boost::asio::detail {
+template <>
+class reactive_socket_recv_op_base<zq::detail_server::ShortReadBuffer> : public reactor_op {
+ public:
+  reactive_socket_recv_op_base(const boost::system::error_code& success_ec, socket_type socket,
+                               socket_ops::state_type state,
+                               const zq::detail_server::ShortReadBuffer& buffers,
+                               socket_base::message_flags flags, func_type complete_func)
+      : reactor_op(success_ec, &reactive_socket_recv_op_base::do_perform, complete_func),
+        socket_(socket),
+        state_(state),
+        buffers_(buffers),
+        flags_(flags) {}
+
+  static status do_perform(reactor_op* base) {
+    auto* o = static_cast<reactive_socket_recv_op_base*>(base);
+    if (!socket_ops::non_blocking_recv1(o->socket_, o->buffers_.data(), o->buffers_.size(),
+                                        o->flags_, (o->state_ & socket_ops::stream_oriented) != 0,
+                                        o->ec_, o->bytes_transferred_))
+      return not_done;
+    if (o->ec_ || o->bytes_transferred_ < o->buffers_.size()) return done_and_exhausted;
+    return done;
+  }
+
+ private:
+  socket_type socket_;
+  socket_ops::state_type state_;
+  zq::detail_server::ShortReadBuffer buffers_;
+  socket_base::message_flags flags_;
+};
+}  // namespace boost::asio::detail
+#endif
 
 namespace zq {
 
@@ -280,16 +334,17 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   template <class Next>
   void ReadMore(Next next) {
     auto space = buffer_.prepare(buffer_.size() < kChunk ? 4096 : kChunk);
-    socket_.async_read_some(space, [self = shared_from_this(), next](error_code ec, size_t n) {
-      std::lock_guard<std::mutex> lock(self->m_);
-      if (self->phase_ == Phase::Closed) return;
-      if (ec) {
-        self->FailPipe(400);
-        return self->Close();
-      }
-      self->buffer_.commit(n);
-      next();
-    });
+    socket_.async_read_some(detail_server::ShortReadBuffer(space),
+                            [self = shared_from_this(), next](error_code ec, size_t n) {
+                              std::lock_guard<std::mutex> lock(self->m_);
+                              if (self->phase_ == Phase::Closed) return;
+                              if (ec) {
+                                self->FailPipe(400);
+                                return self->Close();
+                              }
+                              self->buffer_.commit(n);
+                              next();
+                            });
   }
 
   // ------------------------------------------------------------ head
@@ -443,7 +498,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     Arm(opt_.ReadTimeoutSeconds);
     auto self = shared_from_this();
     auto space = buffer_.prepare(kChunk);
-    socket_.async_read_some(space, [self](error_code ec, size_t n) {
+    socket_.async_read_some(detail_server::ShortReadBuffer(space), [self](error_code ec, size_t n) {
       std::lock_guard<std::mutex> lock(self->m_);
       if (self->phase_ == Phase::Closed || self->abandoned_) return;
       if (ec) {

@@ -629,6 +629,46 @@ TEST_F(ServerLimits, RequestsRightAfterAReplyAreServedWhateverTheirShape) {
   EXPECT_EQ(server_->OpenConnections(), 0u);
 }
 
+// A read that empties the socket makes the next one wait for readiness; one
+// that fills its buffer must read on at once. Heads and bodies whose sizes
+// fall on either side of the read sizes, alone and pipelined, must all be
+// answered (a missed readiness edge would leave the client waiting).
+TEST_F(ServerLimits, ReadsEndingOnEitherSideOfTheBufferSizeMissNothing) {
+  TServerOptions opt;
+  opt.Workers = 2;
+  Start(opt);
+  Raw c(port_, 3000);
+  auto head = [](const std::string& path, size_t total) {
+    std::string h = "GET " + path + " HTTP/1.1\r\nHost: x\r\nX-Pad: ";
+    h.append(total - h.size() - 4, 'p');  // then the blank line's four bytes
+    return h + "\r\n\r\n";
+  };
+  int served = 0;
+  for (size_t total : {4095u, 4096u, 4097u, 8191u, 8192u, 8193u}) {
+    const std::string one = head("/h" + std::to_string(total), total);
+    ASSERT_EQ(one.size(), total);
+    ASSERT_TRUE(c.Send(one));
+    ASSERT_NE(c.ReadReply().find("ok /h" + std::to_string(total) + " 0"), std::string::npos);
+    ASSERT_TRUE(c.Send(one + one));  // pipelined: the second head follows in the same read
+    ASSERT_NE(c.ReadReply().find("ok /h"), std::string::npos);
+    ASSERT_NE(c.ReadReply().find("ok /h"), std::string::npos);
+    served += 3;
+  }
+  for (size_t body : {4096u - 60u, 65536u, 65537u, 131072u, 200000u}) {
+    const std::string req =
+        "POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n" +
+        std::string(body, 'b');
+    ASSERT_TRUE(c.Send(req));
+    ASSERT_NE(c.ReadReply().find("ok /b " + std::to_string(body)), std::string::npos) << body;
+    ASSERT_TRUE(c.Send(req.substr(0, req.size() / 2)));  // the rest after the first part was read
+    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(c.Send(req.substr(req.size() / 2)));
+    ASSERT_NE(c.ReadReply().find("ok /b " + std::to_string(body)), std::string::npos) << body;
+    served += 2;
+  }
+  EXPECT_EQ(server_->RequestsServed(), static_cast<uint64_t>(served));
+}
+
 // Stop() while a reply is still going out: the client gets the whole reply,
 // and the connection ends then instead of waiting out its keep-alive time.
 TEST_F(ServerLimits, StopEndsAConnectionWhoseReplyWasGoingOut) {
