@@ -657,9 +657,8 @@ size_t TFileReplyStream::Read(char* buffer, size_t size) {
 
 std::vector<std::pair<std::string, std::string>> THTTPReply::AllHeaders() const {
   std::vector<std::pair<std::string, std::string>> r;
-  if (!contentType_.empty()) r.emplace_back("Content-Type", contentType_);
-  for (const auto& h : headers_.Items()) r.push_back(h);
-  for (const auto& c : cookies_) r.emplace_back("Set-Cookie", c.HeaderValue());
+  ForEachHeader(
+      [&r](std::string_view name, std::string_view value) { r.emplace_back(name, value); });
   return r;
 }
 

@@ -366,6 +366,17 @@ class THTTPReply {
   // All header lines to send, as name/value pairs, Content-Type and Set-Cookie
   // included.
   std::vector<std::pair<std::string, std::string>> AllHeaders() const;
+  // The same lines handed to `f(name, value)` in the same order, copying none.
+  template <class F>
+  void ForEachHeader(F&& f) const {
+    if (!contentType_.empty()) f(std::string_view("Content-Type"), std::string_view(contentType_));
+    for (const auto& [name, value] : headers_.Items())
+      f(std::string_view(name), std::string_view(value));
+    for (const auto& c : cookies_) {
+      const std::string v = c.HeaderValue();
+      f(std::string_view("Set-Cookie"), std::string_view(v));
+    }
+  }
 
   // The standard reason phrase of a status code ("OK", "Not Found", ...).
   static std::string StatusText(int code);

@@ -664,16 +664,16 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     head += reply.CodeText();
     head += "\r\n";
     bool nosniff = false;
-    for (const auto& [name, value] : reply.AllHeaders()) {
+    reply.ForEachHeader([&head, &nosniff](std::string_view name, std::string_view value) {
       if (SameTextAscii(name, "Content-Length") || SameTextAscii(name, "Transfer-Encoding") ||
           SameTextAscii(name, "Connection"))
-        continue;
+        return;
       if (SameTextAscii(name, "X-Content-Type-Options")) nosniff = true;
       head += name;
       head += ": ";
       head += value;
       head += "\r\n";
-    }
+    });
     if (!nosniff) head += "X-Content-Type-Options: nosniff\r\n";
     const bool streaming = stream && stream->source != nullptr;
     if (!noBody) {
