@@ -10,11 +10,14 @@
 //   callback vs_hello_hop_c32=<ratio>    callbacks/s over the requests/s of a hello-world
 //   callback vs_hello_hop_c1=<ratio>     server that hands each request to a pool of
 //                                        handler threads as the embedded server does
-//   idle_conns=10000 callback_p99_ms=<n> 32 callback clients beside 10,000 idle keep-alive
-//   connections slow_clients=1000 callback_p99_ms=<n> the same beside 1,000 clients sending a head
-//   byte a second session_idle_kib=<n>                 memory per idle session of a one-button form
-//   (10,000 sessions) rss_100k_callbacks_growth_pct=<n>    server RSS growth over 100,000 callbacks
-//   after a warm-up
+//   idle_conns=10000 callback_p99_ms=<n>
+//       32 callback clients beside 10,000 idle keep-alive connections
+//   slow_clients=1000 callback_p99_ms=<n>
+//       the same beside 1,000 clients sending a head byte a second
+//   session_idle_kib=<n>
+//       memory per idle session of a one-button form (10,000 sessions)
+//   rss_100k_callbacks_growth_pct=<n>
+//       server RSS growth over 100,000 callbacks after a warm-up
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
