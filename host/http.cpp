@@ -507,30 +507,32 @@ bool THTTPRequest::Parse(size_t maxFields, std::string* error, bool parseBody) {
     return false;
   };
   parsed_ = true;
-  size_t q = URL.find('?');
-  path_ = URL.substr(0, q);
-  query_ = q == std::string::npos ? std::string() : URL.substr(q + 1);
-  size_t hash = query_.find('#');
-  if (hash != std::string::npos) query_.resize(hash);
+  const std::string_view url = URL;
+  const size_t q = url.find('?');
+  const std::string_view rawPath = url.substr(0, q);
+  std::string_view query = q == std::string_view::npos ? std::string_view() : url.substr(q + 1);
+  query = query.substr(0, query.find('#'));
+  query_.assign(query);
   // Percent-decode the path; "+" stays a literal there.
-  {
-    std::string raw = URL.substr(0, q);
-    std::string p;
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 &&
-          HexValue(raw[i + 2]) >= 0) {
-        p.push_back(static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2])));
-        i += 2;
-      } else {
-        p.push_back(raw[i]);
-      }
+  path_.clear();
+  path_.reserve(rawPath.size());
+  for (size_t i = 0; i < rawPath.size(); ++i) {
+    if (rawPath[i] == '%' && i + 2 < rawPath.size() && HexValue(rawPath[i + 1]) >= 0 &&
+        HexValue(rawPath[i + 2]) >= 0) {
+      path_.push_back(static_cast<char>(HexValue(rawPath[i + 1]) * 16 + HexValue(rawPath[i + 2])));
+      i += 2;
+    } else {
+      path_.push_back(rawPath[i]);
     }
-    path_ = p;
   }
   if (path_.empty()) path_ = "/";
-  contentType_ = headers_.Get("Content-Type");
-  userAgent_ = headers_.Get("User-Agent");
-  if (Host.empty()) Host = headers_.Get("Host");
+  auto header = [this](std::string_view name) {
+    const std::string* v = headers_.Find(name);
+    return v ? std::string_view(*v) : std::string_view();
+  };
+  contentType_.assign(header("Content-Type"));
+  userAgent_.assign(header("User-Agent"));
+  if (Host.empty()) Host.assign(header("Host"));
   queryFields_.Clear();
   if (parseBody) {
     contentFields_.Clear();
@@ -539,8 +541,7 @@ bool THTTPRequest::Parse(size_t maxFields, std::string* error, bool parseBody) {
   cookies_.Clear();
   if (!ParseURLEncoded(query_, queryFields_, maxFields)) return fail("Too many query fields");
   // Cookies: "a=1; b=2".
-  std::string cookieHeader = headers_.Get("Cookie");
-  std::string_view rest = cookieHeader;
+  std::string_view rest = header("Cookie");
   while (!rest.empty()) {
     size_t semi = rest.find(';');
     std::string_view part = Trim(rest.substr(0, semi));
@@ -551,11 +552,11 @@ bool THTTPRequest::Parse(size_t maxFields, std::string* error, bool parseBody) {
   }
   // A pending body is left to whoever streams it (see BodySource).
   if (!parseBody || BodyPending()) return true;
-  std::string type = LowerAscii(contentType_.substr(0, contentType_.find(';')));
-  type = std::string(Trim(type));
-  if (type == "application/x-www-form-urlencoded") {
+  const std::string_view type =
+      Trim(std::string_view(contentType_).substr(0, contentType_.find(';')));
+  if (SameTextAscii(type, "application/x-www-form-urlencoded")) {
     if (!ParseURLEncoded(Content, contentFields_, maxFields)) return fail("Too many form fields");
-  } else if (type == "multipart/form-data") {
+  } else if (SameTextAscii(type, "multipart/form-data")) {
     if (!ParseMultipart(Content, HeaderParam(contentType_, "boundary"), contentFields_, files_,
                         maxFields))
       return fail("Malformed multipart body");

@@ -322,10 +322,10 @@ void TIWServerController::EndAllSessions() {
 
 std::shared_ptr<TIWApplication> TIWServerController::SessionOf(const THTTPRequest& req,
                                                                bool* expired) {
-  std::string id = req.GetCookie(kSessionCookie);
+  const std::string* id = req.CookieFields().Find(kSessionCookie);
   *expired = false;
-  if (id.empty()) return nullptr;
-  auto app = FindSession(id);
+  if (!id || id->empty()) return nullptr;
+  auto app = FindSession(*id);
   if (!app) *expired = true;
   return app;
 }
@@ -345,9 +345,9 @@ void TIWServerController::SetSessionCookie(THTTPReply& reply, const TIWApplicati
 
 bool TIWServerController::CheckToken(const THTTPRequest& req, THTTPReply& reply,
                                      TIWApplication& app) {
-  std::string sent = req.ContentFields().Get(kTokenField);
-  if (sent.empty()) sent = req.GetHeader(kTokenHeader);
-  if (!sent.empty() && ConstantTimeEquals(sent, app.Token())) {
+  const std::string* sent = req.ContentFields().Find(kTokenField);
+  if (!sent || sent->empty()) sent = req.Headers().Find(kTokenHeader);
+  if (sent && !sent->empty() && ConstantTimeEquals(*sent, app.Token())) {
     app.SetEngaged();
     return true;
   }

@@ -123,7 +123,8 @@ bool IsMultipart(std::string_view contentType) {
 // A body streamed to its handler, up to the upload limit: multipart (the
 // host's own one-pass parser) or one a content parser claims.
 bool IsUpload(const THTTPRequest& req) {
-  return IsMultipart(req.GetHeader("Content-Type")) || ContentParserClaims(req);
+  const std::string* type = req.Headers().Find("Content-Type");
+  return (type && IsMultipart(*type)) || ContentParserClaims(req);
 }
 
 std::string PlainReply(int code, std::string_view text, bool close) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/callback.h"
 #include "foundation/html.h"
+#include "host/callback.h"
 #include "host/security.h"
 
 namespace zq {
@@ -87,6 +87,26 @@ TEST(HttpRequest, FieldLimitAndMultipart) {
   bad.Content = "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nno end";
   EXPECT_FALSE(bad.Parse(10, &err));
   EXPECT_EQ(err, "Malformed multipart body");
+}
+
+TEST(HttpRequest, ParsingDropsTheFragmentAndMatchesTheBodyTypeInAnyCase) {
+  THTTPRequest r;
+  r.Method = "POST";
+  r.URL = "/p%41th?x=1#frag";
+  r.SetHeader("Content-Type", " Application/X-WWW-Form-URLEncoded ; charset=UTF-8");
+  r.Content = "a=1&b=2";
+  ASSERT_TRUE(r.Parse(10));
+  EXPECT_EQ(r.PathInfo(), "/pAth");
+  EXPECT_EQ(r.Query(), "x=1");
+  EXPECT_EQ(r.ContentFields().Get("b"), "2");
+  // Parsing again after a change sees the change.
+  r.URL = "/other";
+  r.Content = "c=3";
+  ASSERT_TRUE(r.Parse(10));
+  EXPECT_EQ(r.PathInfo(), "/other");
+  EXPECT_EQ(r.Query(), "");
+  EXPECT_FALSE(r.ContentFields().Has("a"));
+  EXPECT_EQ(r.ContentFields().Get("c"), "3");
 }
 
 TEST(HttpReply, HeaderStatusAndCookieValuesNeverCarryLineBreaks) {
@@ -348,7 +368,8 @@ TEST(CallBackResponse, ScriptsInOrderEachInCDataWithSplitTerminator) {
   EXPECT_EQ(CDataSection("a]]>b]]>"), "<![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>]]>");
   TIWCallBackResponse r;
   r.AddJavaScriptToExecute("first();");
-  r.AddJavaScriptToExecute("second(\"<![CDATA[x]]>\");");  // markers in a script are text like any other
+  r.AddJavaScriptToExecute(
+      "second(\"<![CDATA[x]]>\");");  // markers in a script are text like any other
   r.AddJavaScriptToExecute("");
   r.AddJavaScriptToExecute("var s = \"]]>\";");
   r.AddUpdate("LBL1", "<span id=\"LBL1\">x</span>");
