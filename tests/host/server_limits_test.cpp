@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -485,17 +487,24 @@ TEST_F(ServerLimits, AChunkHeaderSplitAcrossReadsWaitsForItsRest) {
 }
 
 TEST_F(ServerLimits, AGibibyteReplyStreamsWithBackPressure) {
-  constexpr uint64_t kSize = 1ull << 30;
-  std::atomic<uint64_t> produced{0};
-  Start({}, [&](THTTPRequest& req, THTTPReply& r) {
+  static constexpr uint64_t kSize = 1ull << 30;
+  // Shared with the streams: a stream may still be read by the server after
+  // this test's client has gone.
+  auto producedBy = std::make_shared<std::atomic<uint64_t>>(0);
+  std::atomic<uint64_t>& produced = *producedBy;
+  Start({}, [producedBy](THTTPRequest& req, THTTPReply& r) {
+    if (req.PathInfo() == "/short") {
+      r.WriteString("short");
+      return;
+    }
     r.SetContentType("application/octet-stream");
     auto left = std::make_shared<uint64_t>(kSize);
     auto stream =
-        std::make_unique<TFunctionReplyStream>([left, &produced](char* buf, size_t size) -> size_t {
+        std::make_unique<TFunctionReplyStream>([left, producedBy](char* buf, size_t size) -> size_t {
           const size_t n = static_cast<size_t>(std::min<uint64_t>(size, *left));
           std::memset(buf, 'r', n);
           *left -= n;
-          produced += n;
+          *producedBy += n;
           return n;
         });
     if (req.PathInfo() == "/sized")
@@ -540,8 +549,10 @@ TEST_F(ServerLimits, AGibibyteReplyStreamsWithBackPressure) {
     EXPECT_LT(peak, before + 16 * 1024) << "RSS before " << before << " KiB, peak " << peak;
   }
   // The connection carries on after a chunked reply.
-  c.Send("GET /chunked HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-  EXPECT_NE(c.ReadUntil("\r\n\r\n").find("200 OK"), std::string::npos);
+  c.Send("GET /short HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string after = c.ReadReply();
+  EXPECT_EQ(Status(after), 200);
+  EXPECT_NE(after.find("short"), std::string::npos) << after;
 }
 
 TEST_F(ServerLimits, ExpectContinueIsAnsweredBeforeTheBody) {
