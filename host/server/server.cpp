@@ -1,15 +1,19 @@
 // The embedded HTTP server on Boost.Asio, with Beast's parser (Debian's
 // libboost-dev).
 //
-// Threads: IOThreads run every socket and timer through asynchronous
-// operations and never wait for a handler; Workers (an asio::thread_pool) run
-// the handler, read streamed request bodies and produce streamed reply
-// chunks. A worker also sends the reply it made and starts the next read
-// (see ServerConnection::HandleOne). Each connection works on its own strand,
-// every entry holds its lock, and it goes through
+// Threads: IOThreads run the listening socket, every timer, and the sockets
+// of new, slow and streaming connections through asynchronous operations, and
+// never wait for a handler; Workers (threads that run a context of their own)
+// run the handler, read streamed request bodies and produce streamed reply
+// chunks. A worker also sends the reply it made; the kept-alive connection
+// then stays with the workers' context, whose reactor they take turns to run,
+// so that a client's next request is read and handled by one worker, without
+// a hand-over (see ServerConnection::MoveToWorkers). Each connection posts to
+// its own strand, every entry holds its lock, and it goes through
 //   Idle -> Head -> [Body] -> Handling -> Writing -> Idle (keep-alive) | closed
-// with one deadline: KeepAliveTimeout while idle, HeaderTimeout for the whole
-// head from its first byte, ReadTimeout between body reads, WriteTimeout
+// with one deadline, kept by the I/O side's timer: KeepAliveTimeout while
+// idle, HeaderTimeout for the whole head from its first byte, ReadTimeout
+// between body reads, WriteTimeout
 // between writes.
 //
 // Bodies: a body of pages, callbacks and other posts (MaxRequestBytes) and an
@@ -25,7 +29,6 @@
 
 #include <utility>  // before Asio, whose coroutine header needs std::exchange
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -200,6 +203,9 @@ class PipeSource : public THTTPBodySource {
 
 class ServerConnection;
 
+// True on a worker thread (one that runs Impl::workIoc).
+static thread_local bool tOnWorker = false;
+
 struct TZQHTTPServer::Impl {
   Handler handler;
   TServerOptions opt;
@@ -212,17 +218,21 @@ struct TZQHTTPServer::Impl {
   std::unordered_map<ServerConnection*, std::weak_ptr<ServerConnection>> conns;
   std::unordered_map<std::string, size_t> perAddress;
 
+  // The workers' context: handler jobs, reply chunks, and the sockets of
+  // kept-alive connections whose last reply a worker sent (see
+  // ServerConnection::MoveToWorkers). Declared before the I/O context, which
+  // is destroyed first: a connection it still holds has a socket here.
+  asio::io_context workIoc;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> workGuard;
+  std::vector<std::thread> workers;
   asio::io_context ioc;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::optional<asio::strand<asio::io_context::executor_type>> acceptStrand;
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptRetry;
-  std::unique_ptr<asio::thread_pool> pool;
   std::vector<std::thread> ioThreads;
   std::atomic<int> port{0};
   std::atomic<uint64_t> served{0}, refused{0}, errors{0}, connRefused{0};
-  std::atomic<int> queued{0};    // requests waiting for a worker
-  std::atomic<int> watching{0};  // workers watching their connection (see Handle())
   std::atomic<bool> running{false}, stopping{false};
 
   void Accept();
@@ -243,6 +253,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       : srv_(srv),
         opt_(srv.opt),
         socket_(std::move(socket)),
+        onWorkers_(srv.workIoc),
         timer_(socket_.get_executor()),
         address_(std::move(address)) {}
   ~ServerConnection() { srv_.Forget(this, address_); }
@@ -319,9 +330,57 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     ++timerGen_;
     timer_.cancel();
     error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_both, ec);
-    socket_.close(ec);
+    Sock().shutdown(tcp::socket::shutdown_both, ec);
+    Sock().close(ec);
     FailPipe(400);
+  }
+
+  // The socket in use: the I/O threads' (socket_) or, for a kept-alive
+  // connection whose last reply a worker sent, the workers' (onWorkers_).
+  tcp::socket& Sock() { return workersWatch_ ? onWorkers_ : socket_; }
+
+  // A connection between requests whose client answered at once is watched
+  // by the workers (their context's reactor): the next request is read,
+  // parsed and handled by the worker that sees it arrive, without a trip
+  // through the I/O thread and a hand-over to a worker. Idle time-outs stay
+  // with the I/O side's timer. A body streamed to its handler or a streamed
+  // reply moves the connection back (MoveToIO): those are fed by the I/O
+  // side, so that workers waiting for a body never wait for one another.
+  // Only between operations: nothing is pending on the socket moved.
+  void MoveToWorkers() {
+    if (!workersWatch_) workersWatch_ = MoveSocket(socket_, onWorkers_);
+  }
+  void MoveToIO() {
+    if (workersWatch_) workersWatch_ = !MoveSocket(onWorkers_, socket_);
+  }
+  // Hands the descriptor to the other reactor; false (and the connection
+  // closed) when it cannot.
+  bool MoveSocket(tcp::socket& from, tcp::socket& to) {
+    error_code ec;
+    const auto endpoint = from.local_endpoint(ec);
+    if (!ec) {
+      const auto fd = from.release(ec);
+      if (!ec) {
+        to.assign(endpoint.protocol(), fd, ec);
+        if (!ec) return true;
+        ::close(fd);
+      }
+    }
+    Close();
+    return false;
+  }
+
+  // Runs a completion handler under the lock. On a worker, a request the
+  // completion made ready (see Dispatch()) is handled here once the lock is
+  // let go.
+  template <class F>
+  void Enter(F&& f) {
+    std::unique_lock<std::mutex> lock(m_);
+    f();
+    if (!handleHere_) return;
+    handleHere_ = false;
+    lock.unlock();
+    Handle();
   }
 
   void FailPipe(int code) {
@@ -335,17 +394,18 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   template <class Next>
   void ReadMore(Next next) {
     auto space = buffer_.prepare(buffer_.size() < kChunk ? 4096 : kChunk);
-    socket_.async_read_some(detail_server::ShortReadBuffer(space),
-                            [self = shared_from_this(), next](error_code ec, size_t n) {
-                              std::lock_guard<std::mutex> lock(self->m_);
-                              if (self->phase_ == Phase::Closed) return;
-                              if (ec) {
-                                self->FailPipe(400);
-                                return self->Close();
-                              }
-                              self->buffer_.commit(n);
-                              next();
-                            });
+    Sock().async_read_some(detail_server::ShortReadBuffer(space),
+                           [self = shared_from_this(), next](error_code ec, size_t n) {
+                             self->Enter([&] {
+                               if (self->phase_ == Phase::Closed) return;
+                               if (ec) {
+                                 self->FailPipe(400);
+                                 return self->Close();
+                               }
+                               self->buffer_.commit(n);
+                               next();
+                             });
+                           });
   }
 
   // ------------------------------------------------------------ head
@@ -380,6 +440,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     parser_->body_limit(drain_ ? kDrainBytes : limit);
     parser_->eager(true);
     if (!drain_ && upload && (!length || *length > opt_.MaxBufferedBodyBytes)) streamed_ = true;
+    if (streamed_) {
+      MoveToIO();
+      if (phase_ == Phase::Closed) return;
+    }
     if (drain_) {
       parser_->SetBodySink([](std::string_view b) { return b.size(); });
     } else if (streamed_) {
@@ -422,12 +486,13 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     };
     if (parser_->ExpectsContinue() && !drain_) {
       auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
-      asio::async_write(socket_, asio::buffer(*text),
+      asio::async_write(Sock(), asio::buffer(*text),
                         [self = shared_from_this(), text, go](error_code ec, size_t) {
-                          std::lock_guard<std::mutex> lock(self->m_);
-                          if (self->phase_ == Phase::Closed) return;
-                          if (ec) return self->Close();
-                          go();
+                          self->Enter([&] {
+                            if (self->phase_ == Phase::Closed) return;
+                            if (ec) return self->Close();
+                            go();
+                          });
                         });
       return;
     }
@@ -499,7 +564,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     Arm(opt_.ReadTimeoutSeconds);
     auto self = shared_from_this();
     auto space = buffer_.prepare(kChunk);
-    socket_.async_read_some(detail_server::ShortReadBuffer(space), [self](error_code ec, size_t n) {
+    Sock().async_read_some(detail_server::ShortReadBuffer(space), [self](error_code ec, size_t n) {
       std::lock_guard<std::mutex> lock(self->m_);
       if (self->phase_ == Phase::Closed || self->abandoned_) return;
       if (ec) {
@@ -516,30 +581,19 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void Dispatch() {
     if (!streamed_) Disarm();
     phase_ = Phase::Handling;
-    if (readingOnWorker_ && !streamed_) {
-      handleHere_ = true;  // the worker that is here goes on with it
+    if (tOnWorker && !streamed_) {
+      handleHere_ = true;  // the worker that read it goes on with it
       return;
     }
-    ++srv_.queued;
-    asio::post(*srv_.pool, [self = shared_from_this()] {
-      --self->srv_.queued;
-      self->Handle();
-    });
+    asio::post(srv_.workIoc, [self = shared_from_this()] { self->Handle(); });
   }
 
-  // On a worker. The reply is sent from here too (see Send()), and when the
-  // connection stays open and no other request waits for a worker, the worker
-  // watches it for a moment: a client that sends its next request at once
-  // (a page's callbacks one after the other) has it read, parsed and handled
-  // on this thread, without the I/O thread and the hand-over to a worker.
-  // At most half of the workers watch at a time, each for at most
-  // kWatchMilliseconds.
+  // On a worker. The reply is sent from here too (see Send()); a connection
+  // that stays open is then watched by the workers (see MoveToWorkers()).
   void Handle() {
     while (HandleOne()) {
     }
   }
-
-  static constexpr int kWatchMilliseconds = 3;
 
   // Handles req_ and sends the reply; true when the next request of the
   // connection is ready for this thread.
@@ -587,35 +641,15 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     writingOnWorker_ = false;
     if (!goOnHere_) return false;
     // Written() left the reading to this thread: the connection is idle,
-    // between requests, with nothing read ahead.
-    const int watchers = opt_.Workers / 2;
-    bool ready = false;
-    if (srv_.queued.load() == 0 && srv_.watching.fetch_add(1) < watchers) {
-      const int fd = socket_.native_handle();
-      lock.unlock();  // a stop or a time-out may close the socket meanwhile
-      pollfd p{fd, POLLIN, 0};
-      ready = ::poll(&p, 1, kWatchMilliseconds) > 0 && (p.revents & POLLIN);
-      lock.lock();
-      --srv_.watching;
-      if (phase_ == Phase::Closed) return false;
-    } else {
-      --srv_.watching;
-    }
-    if (ready) {
-      auto space = buffer_.prepare(4096);
-      const ssize_t n = ::recv(socket_.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        Close();
-        return false;
-      }
-      if (n > 0) buffer_.commit(static_cast<size_t>(n));
-    }
+    // between requests.
+    MoveToWorkers();
+    if (phase_ == Phase::Closed) return false;
     if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
-    readingOnWorker_ = true;
     handleHere_ = false;
-    ReadHead();  // a whole request head (and body) here is handled by this thread
-    readingOnWorker_ = false;
-    return handleHere_;
+    ReadHead();  // a whole request already here (pipelined) is handled by this thread
+    const bool again = handleHere_;
+    handleHere_ = false;
+    return again;
   }
 
   static void SetPlain(THTTPReply& reply, int code, const std::string& text) {
@@ -648,7 +682,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
         abandoned_ = true;
         closeAfter = true;
         error_code ec;
-        socket_.cancel(ec);
+        Sock().cancel(ec);
       }
     }
     phase_ = Phase::Writing;
@@ -699,6 +733,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     head += "\r\n";
     Arm(opt_.WriteTimeoutSeconds);
     if (streaming && !noBody) {
+      MoveToIO();  // the I/O side sends it as the client takes it
+      if (phase_ == Phase::Closed) return;
       stream->prefix = std::move(head);
       stream->buf.resize(kChunk);
       return NextChunk(stream);
@@ -719,7 +755,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     msg.msg_iovlen = body.empty() ? 1 : 2;
     ssize_t n;
     do {
-      n = ::sendmsg(socket_.native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+      n = ::sendmsg(Sock().native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
       return Written(error_code(errno, boost::system::system_category()));
@@ -734,15 +770,14 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     } else {
       bufs.push_back(asio::buffer(rest->second) + (sent - rest->first.size()));
     }
-    asio::async_write(socket_, bufs, [self = shared_from_this(), rest](error_code ec, size_t) {
-      std::lock_guard<std::mutex> lock(self->m_);
-      self->Written(ec);
+    asio::async_write(Sock(), bufs, [self = shared_from_this(), rest](error_code ec, size_t) {
+      self->Enter([&] { self->Written(ec); });
     });
   }
 
   // Asks a worker for the next chunk of a streamed reply.
   void NextChunk(std::shared_ptr<StreamState> st) {
-    asio::post(*srv_.pool, [self = shared_from_this(), st] {
+    asio::post(srv_.workIoc, [self = shared_from_this(), st] {
       bool failed = false;
       try {
         size_t want = kChunk;
@@ -774,7 +809,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       if (st->chunked) st->prefix += "0\r\n\r\n";
       if (st->prefix.empty()) return Written({});
       bufs.push_back(asio::buffer(st->prefix));
-      asio::async_write(socket_, bufs, [self = shared_from_this(), st](error_code ec, size_t) {
+      asio::async_write(Sock(), bufs, [self = shared_from_this(), st](error_code ec, size_t) {
         std::lock_guard<std::mutex> lock(self->m_);
         self->Written(ec);
       });
@@ -789,7 +824,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     bufs.push_back(asio::buffer(st->buf.data(), st->n));
     if (st->chunked) bufs.push_back(asio::buffer("\r\n", 2));
     Arm(opt_.WriteTimeoutSeconds);
-    asio::async_write(socket_, bufs, [self = shared_from_this(), st](error_code ec, size_t) {
+    asio::async_write(Sock(), bufs, [self = shared_from_this(), st](error_code ec, size_t) {
       std::lock_guard<std::mutex> lock(self->m_);
       if (self->phase_ == Phase::Closed) return;
       if (ec) return self->Close();
@@ -825,7 +860,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void Linger() {
     Disarm();
     error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    Sock().shutdown(tcp::socket::shutdown_send, ec);
     if (ec) return Close();
     phase_ = Phase::Writing;
     Arm(2);
@@ -834,14 +869,14 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   }
   void LingerRead() {
     buffer_.clear();
-    socket_.async_read_some(buffer_.prepare(kChunk),
-                            [self = shared_from_this()](error_code ec, size_t n) {
-                              std::lock_guard<std::mutex> lock(self->m_);
-                              if (self->phase_ == Phase::Closed) return;
-                              self->lingerBytes_ += n;
-                              if (ec || self->lingerBytes_ > kDrainBytes) return self->Close();
-                              self->LingerRead();
-                            });
+    Sock().async_read_some(buffer_.prepare(kChunk),
+                           [self = shared_from_this()](error_code ec, size_t n) {
+                             std::lock_guard<std::mutex> lock(self->m_);
+                             if (self->phase_ == Phase::Closed) return;
+                             self->lingerBytes_ += n;
+                             if (ec || self->lingerBytes_ > kDrainBytes) return self->Close();
+                             self->LingerRead();
+                           });
   }
 
   // Answers on the I/O side without the handler.
@@ -857,8 +892,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   using Clock = std::chrono::steady_clock;
   Impl& srv_;
   const TServerOptions& opt_;
-  std::mutex m_;  // held by every entry, see Start()
-  tcp::socket socket_;
+  std::mutex m_;           // held by every entry, see Start()
+  tcp::socket socket_;     // on the I/O side, in the connection's strand
+  tcp::socket onWorkers_;  // on the workers' context, see MoveToWorkers()
+  bool workersWatch_ = false;
   asio::steady_timer timer_;
   std::string address_;
   boost::beast::flat_buffer buffer_{64 * 1024 * 1024};
@@ -876,9 +913,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   bool streamed_ = false, drain_ = false, abandoned_ = false;
   bool closeAfter_ = false, closing_ = false;
   // The worker that ran the handler is sending its reply (Written() leaves
-  // the next read to it) or reading the next request (Dispatch() leaves the
-  // handling to it); see HandleOne().
-  bool writingOnWorker_ = false, readingOnWorker_ = false;
+  // the next read to it, see HandleOne()); a worker read a whole request
+  // (Dispatch() leaves the handling to it, see Enter()).
+  bool writingOnWorker_ = false;
   bool goOnHere_ = false, handleHere_ = false;
 };
 
@@ -962,7 +999,12 @@ int TZQHTTPServer::Start() {
   d.acceptor->listen(std::max(16, o.ListenBacklog), ec);
   if (ec) fail();
   d.port = d.acceptor->local_endpoint().port();
-  d.pool = std::make_unique<asio::thread_pool>(static_cast<size_t>(std::max(1, o.Workers)));
+  d.workGuard.emplace(d.workIoc.get_executor());
+  for (int i = 0; i < std::max(1, o.Workers); ++i)
+    d.workers.emplace_back([&d] {
+      tOnWorker = true;
+      d.workIoc.run();
+    });
   d.work.emplace(d.ioc.get_executor());
   d.running = true;
   asio::post(*d.acceptStrand, [&d] { d.Accept(); });
@@ -1015,7 +1057,8 @@ void TZQHTTPServer::Stop() {
     d.cv.wait_for(lock, std::chrono::seconds(5), [&d] { return d.conns.empty(); });
   }
   d.work.reset();
-  d.pool->join();
+  d.workGuard.reset();
+  for (auto& t : d.workers) t.join();
   d.ioc.stop();
   for (auto& t : d.ioThreads) t.join();
   d.running = false;

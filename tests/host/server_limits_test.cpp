@@ -499,8 +499,8 @@ TEST_F(ServerLimits, AGibibyteReplyStreamsWithBackPressure) {
     }
     r.SetContentType("application/octet-stream");
     auto left = std::make_shared<uint64_t>(kSize);
-    auto stream =
-        std::make_unique<TFunctionReplyStream>([left, producedBy](char* buf, size_t size) -> size_t {
+    auto stream = std::make_unique<TFunctionReplyStream>(
+        [left, producedBy](char* buf, size_t size) -> size_t {
           const size_t n = static_cast<size_t>(std::min<uint64_t>(size, *left));
           std::memset(buf, 'r', n);
           *left -= n;
@@ -704,6 +704,85 @@ TEST_F(ServerLimits, StopEndsAConnectionWhoseReplyWasGoingOut) {
   stopper.join();
   EXPECT_LT(Clock::now() - t0, 5s);
   EXPECT_EQ(server_->OpenConnections(), 0u);
+}
+
+// After its first reply a kept-alive connection is read by the workers. A body
+// streamed to its handler must still be fed from the I/O side: with one
+// worker, waiting for the body there would wait for itself.
+TEST_F(ServerLimits, AStreamedBodyAfterAReplyIsFedWithTheOnlyWorkerReadingIt) {
+  TServerOptions opt;
+  opt.Workers = 1;
+  opt.MaxBufferedBodyBytes = 16;
+  opt.ReadTimeoutSeconds = 3;
+  Start(opt, [](THTTPRequest& req, THTTPReply& r) {
+    uint64_t got = 0;
+    char buf[4096];
+    while (size_t n = req.BodySource().Read(buf, sizeof buf)) got += n;
+    r.WriteString(req.PathInfo() + " read " + std::to_string(got));
+  });
+  Raw c(port_, 8000);
+  c.Send("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_NE(c.ReadReply().find("/first read 0"), std::string::npos);
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(
+      c.Send("POST /up HTTP/1.1\r\nHost: x\r\nContent-Type: "
+             "application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  const std::string piece = "10000\r\n" + std::string(65536, 'u') + "\r\n";
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(c.Send(piece));
+  ASSERT_TRUE(c.Send("0\r\n\r\n"));
+  const std::string r = c.ReadReply();
+  EXPECT_EQ(Status(r), 200) << r;
+  EXPECT_NE(r.find("/up read 4194304"), std::string::npos) << r;
+  EXPECT_LT(Clock::now() - t0, 3s);
+  // And the connection goes on.
+  c.Send("GET /again HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(c.ReadReply().find("/again read 0"), std::string::npos);
+}
+
+// Kept-alive connections the workers read: a head that stops half-way still
+// times out, and a handler that waits holds its own worker only.
+TEST_F(ServerLimits, KeptAliveConnectionsStayTimedAndAWaitingHandlerHoldsOnlyItsWorker) {
+  TServerOptions opt;
+  opt.Workers = 2;
+  opt.HeaderTimeoutSeconds = 1;
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false, blocked = false;
+  Start(opt, [&](THTTPRequest& req, THTTPReply& r) {
+    if (req.PathInfo() == "/wait") {
+      std::unique_lock<std::mutex> lock(m);
+      blocked = true;
+      cv.notify_all();
+      cv.wait_for(lock, 10s, [&] { return release; });
+    }
+    r.WriteString("ok " + req.PathInfo());
+  });
+  Raw waiting(port_, 12000), half(port_, 5000), other(port_, 5000);
+  for (Raw* c : {&waiting, &half, &other}) {
+    c->Send("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(Status(c->ReadReply()), 200);
+  }
+  waiting.Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n");
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return blocked; }));
+  }
+  const auto t0 = Clock::now();
+  half.Send("GET /half HTTP/1.1\r\nHo");
+  for (int i = 0; i < 20; ++i) {
+    other.Send("GET /other HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string r = other.ReadReply();
+    ASSERT_NE(r.find("ok /other"), std::string::npos) << "request " << i;
+  }
+  EXPECT_LT(Clock::now() - t0, 2s);
+  EXPECT_TRUE(half.Closed());
+  EXPECT_LT(Clock::now() - t0, 4s);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  EXPECT_NE(waiting.ReadReply().find("ok /wait"), std::string::npos);
 }
 
 }  // namespace
