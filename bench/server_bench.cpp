@@ -38,6 +38,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>  // before Asio
@@ -66,6 +67,21 @@ size_t RssKiB(pid_t pid) {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
   return 0;
+}
+
+// CPU time (user and system) a process has used so far, in microseconds.
+double CpuMicros(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold spaces, closed by ')'.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void RaiseFileLimit() {
@@ -98,7 +114,9 @@ zq::TIWAppForm* OneButtonForm(zq::TIWApplication& app) {
   controller->SetMainFormFactory(OneButtonForm);
   zq::TServerOptions o;
   o.Port = 0;
-  o.Workers = 4;
+  // The callbacks never wait: one handler thread per core serves them best
+  // (more only take turns at the same cores).
+  o.Workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
   o.KeepAliveTimeoutSeconds = 120;
   o.KeepAliveMaxCount = 1 << 30;
   o.MaxConnections = 19000;
@@ -363,6 +381,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   int hostPort = 0, helloPort = 0, hopPort = 0;
   pid_t host = Spawn(RunHostServer, hostPort);
+  const pid_t hostPid = host;
   pid_t hello = Spawn(RunHelloServer, helloPort);
   pid_t hop = Spawn(RunHopServer, hopPort);
   const std::string helloReq = "GET /hello HTTP/1.1\r\nHost: b\r\n\r\n";
@@ -385,18 +404,30 @@ int main(int argc, char** argv) {
     std::vector<double> vsHello, vsHop, rates;
     double helloRate = 0, hopRate = 0;
     uint64_t failed = 0;
+    // Server CPU time per request, summed over the rounds: the figure behind
+    // the rates that a busy moment of the machine moves least.
+    double cpuHost = 0, cpuHello = 0;
+    uint64_t doneHost = 0, doneHello = 0;
+    auto measured = [&](pid_t pid, int port, const std::vector<std::string>& reqs, double& cpu,
+                        uint64_t& done) {
+      const double before = CpuMicros(pid);
+      LoadResult r = RunLoad(port, reqs, roundSecs);
+      cpu += CpuMicros(pid) - before;
+      done += r.done;
+      return r;
+    };
     for (int round = 0; round < kRounds; ++round) {
       double host = 0, plain = 0, hopped = 0;
       for (int k = 0; k < 3; ++k) {
         switch ((k + round) % 3) {
           case 0: {
-            LoadResult r = RunLoad(hostPort, cb, roundSecs);
+            LoadResult r = measured(hostPid, hostPort, cb, cpuHost, doneHost);
             host = r.rate;
             failed += r.failed;
             break;
           }
           case 1:
-            plain = RunLoad(helloPort, hr, roundSecs).rate;
+            plain = measured(hello, helloPort, hr, cpuHello, doneHello).rate;
             break;
           default:
             hopped = RunLoad(hopPort, hr, roundSecs).rate;
@@ -417,6 +448,9 @@ int main(int argc, char** argv) {
                  conns, median(rates), kRounds, static_cast<unsigned long long>(failed), helloRate,
                  hopRate, *std::min_element(vsHello.begin(), vsHello.end()),
                  *std::max_element(vsHello.begin(), vsHello.end()));
+    std::fprintf(stderr, "  c%d: server CPU per request: callback %.1f us, hello %.1f us\n", conns,
+                 cpuHost / static_cast<double>(std::max<uint64_t>(doneHost, 1)),
+                 cpuHello / static_cast<double>(std::max<uint64_t>(doneHello, 1)));
     std::fflush(stdout);
   }
   StopChild(hello);
