@@ -339,8 +339,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // connection whose last reply a worker sent, the workers' (onWorkers_).
   tcp::socket& Sock() { return workersWatch_ ? onWorkers_ : socket_; }
 
-  // A connection between requests whose client answered at once is watched
-  // by the workers (their context's reactor): the next request is read,
+  // A kept-alive connection whose reply a worker sent is then watched by the
+  // workers (their context's reactor): the next request is read,
   // parsed and handled by the worker that sees it arrive, without a trip
   // through the I/O thread and a hand-over to a worker. Idle time-outs stay
   // with the I/O side's timer. A body streamed to its handler or a streamed
