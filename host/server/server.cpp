@@ -775,9 +775,18 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     });
   }
 
-  // Asks a worker for the next chunk of a streamed reply.
+  // Asks a worker for the next chunks of a streamed reply.
   void NextChunk(std::shared_ptr<StreamState> st) {
-    asio::post(srv_.workIoc, [self = shared_from_this(), st] {
+    asio::post(srv_.workIoc, [self = shared_from_this(), st] { self->PumpChunks(st); });
+  }
+
+  // On a worker: reads chunks from the stream and sends each at once while
+  // the socket takes it whole; one it does not take goes by an asynchronous
+  // write, whose completion asks for the next (the client's pace). At most
+  // kChunksPerTurn chunks a turn, so that a fast download lets other work in.
+  static constexpr int kChunksPerTurn = 16;
+  void PumpChunks(const std::shared_ptr<StreamState>& st) {
+    for (int turn = 0; turn < kChunksPerTurn; ++turn) {
       bool failed = false;
       try {
         size_t want = kChunk;
@@ -788,54 +797,90 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
         std::fprintf(stderr, "zq server: reply stream: %s\n", e.what());
         failed = true;
       }
-      asio::post(self->Executor(), [self, st, failed] {
-        std::lock_guard<std::mutex> lock(self->m_);
-        self->WriteChunk(st, failed);
-      });
-    });
+      bool more = false;
+      Enter([&] { more = WriteChunk(st, failed); });
+      if (!more) return;
+    }
+    NextChunk(st);
   }
 
-  void WriteChunk(std::shared_ptr<StreamState> st, bool failed) {
-    if (phase_ == Phase::Closed) return;
+  // Sends the chunk read (the end of the reply when there is none); true
+  // when it went out whole and the next one is wanted now.
+  bool WriteChunk(const std::shared_ptr<StreamState>& st, bool failed) {
+    if (phase_ == Phase::Closed) return false;
     if (failed || (st->n == 0 && st->length && st->sent < *st->length)) {
       // The client cannot be told once the head has gone: the connection
       // ends, so the short reply cannot pass for a complete one.
       st->source.reset();
-      return Close();
+      Close();
+      return false;
     }
-    std::vector<asio::const_buffer> bufs;
     if (st->n == 0) {
       st->source.reset();
       if (st->chunked) st->prefix += "0\r\n\r\n";
-      if (st->prefix.empty()) return Written({});
-      bufs.push_back(asio::buffer(st->prefix));
-      asio::async_write(Sock(), bufs, [self = shared_from_this(), st](error_code ec, size_t) {
-        std::lock_guard<std::mutex> lock(self->m_);
-        self->Written(ec);
-      });
-      return;
+      if (st->prefix.empty()) {
+        Written({});
+        return false;
+      }
+      asio::async_write(Sock(), asio::buffer(st->prefix),
+                        [self = shared_from_this(), st](error_code ec, size_t) {
+                          self->Enter([&] { self->Written(ec); });
+                        });
+      return false;
     }
     if (st->chunked) {
       char line[24];
       std::snprintf(line, sizeof line, "%zx\r\n", st->n);
       st->prefix += line;
     }
-    bufs.push_back(asio::buffer(st->prefix));
-    bufs.push_back(asio::buffer(st->buf.data(), st->n));
-    if (st->chunked) bufs.push_back(asio::buffer("\r\n", 2));
+    asio::const_buffer parts[3] = {asio::buffer(st->prefix), asio::buffer(st->buf.data(), st->n),
+                                   asio::buffer("\r\n", st->chunked ? 2 : 0)};
     Arm(opt_.WriteTimeoutSeconds);
-    asio::async_write(Sock(), bufs, [self = shared_from_this(), st](error_code ec, size_t) {
-      std::lock_guard<std::mutex> lock(self->m_);
-      if (self->phase_ == Phase::Closed) return;
-      if (ec) return self->Close();
-      st->sent += st->n;
-      st->prefix.clear();
-      if (st->length && st->sent >= *st->length) {
-        st->source.reset();
-        return self->Written({});
+    // Straight from this thread while the socket takes it.
+    iovec iov[3];
+    for (int i = 0; i < 3; ++i) iov[i] = {const_cast<void*>(parts[i].data()), parts[i].size()};
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = 3;
+    ssize_t n;
+    do {
+      n = ::sendmsg(Sock().native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      Close();
+      return false;
+    }
+    size_t skip = n < 0 ? 0 : static_cast<size_t>(n);
+    if (skip == parts[0].size() + parts[1].size() + parts[2].size()) return ChunkSent(st);
+    std::vector<asio::const_buffer> rest;
+    for (const auto& b : parts) {
+      if (skip >= b.size()) {
+        skip -= b.size();
+        continue;
       }
-      self->NextChunk(st);
+      rest.push_back(b + skip);
+      skip = 0;
+    }
+    asio::async_write(Sock(), rest, [self = shared_from_this(), st](error_code ec, size_t) {
+      self->Enter([&] {
+        if (self->phase_ == Phase::Closed) return;
+        if (ec) return self->Close();
+        if (self->ChunkSent(st)) self->NextChunk(st);
+      });
     });
+    return false;
+  }
+
+  // A chunk is out: true when the stream has more to give.
+  bool ChunkSent(const std::shared_ptr<StreamState>& st) {
+    st->sent += st->n;
+    st->prefix.clear();
+    if (st->length && st->sent >= *st->length) {
+      st->source.reset();
+      Written({});
+      return false;
+    }
+    return true;
   }
 
   void Written(error_code ec) {

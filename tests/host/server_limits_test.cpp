@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -783,6 +784,48 @@ TEST_F(ServerLimits, KeptAliveConnectionsStayTimedAndAWaitingHandlerHoldsOnlyIts
   }
   cv.notify_all();
   EXPECT_NE(waiting.ReadReply().find("ok /wait"), std::string::npos);
+}
+
+// A stream that ends short of its declared length, or throws, cannot be told
+// from a whole reply once the head has gone: the connection ends without the
+// chunked end marker. Also on a connection the workers were watching.
+TEST_F(ServerLimits, AStreamThatEndsShortOrFailsEndsTheConnection) {
+  TServerOptions opt;
+  opt.Workers = 1;
+  Start(opt, [](THTTPRequest& req, THTTPReply& r) {
+    if (req.PathInfo() == "/first") return r.WriteString("first");
+    const bool sized = req.PathInfo() == "/short";
+    auto left = std::make_shared<size_t>(300 * 1024);
+    auto stream = std::make_unique<TFunctionReplyStream>([left, sized](char* buf, size_t size) {
+      if (*left == 0) {
+        if (sized) return size_t{0};
+        throw std::runtime_error("the source went away");
+      }
+      const size_t n = std::min(size, *left);
+      std::memset(buf, 's', n);
+      *left -= n;
+      return n;
+    });
+    if (sized)
+      r.SendStream(std::move(stream), 1024 * 1024);
+    else
+      r.SendStream(std::move(stream));
+  });
+  for (const char* path : {"/short", "/failing"}) {
+    Raw c(port_);
+    c.Send("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_NE(c.ReadReply().find("first"), std::string::npos);
+    c.Send(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    while (c.Fill()) {
+    }
+    const std::string& got = c.Buffer();
+    const size_t body = got.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << path;
+    EXPECT_GE(got.size() - body - 4, 300u * 1024) << path;
+    EXPECT_LT(got.size() - body - 4, 1024u * 1024) << path;
+    EXPECT_EQ(got.find("\r\n0\r\n\r\n"), std::string::npos) << path;
+    EXPECT_TRUE(c.Closed()) << path;
+  }
 }
 
 }  // namespace
