@@ -4,7 +4,8 @@
 // no thread. A complete request head (and a small body) goes to a separate
 // pool of handler threads, where the handler (normally
 // TIWServerController::HandleRequest) may wait for a session lock; the worker
-// sends the reply while the socket takes it, the I/O side the rest. Large
+// sends the reply while the socket takes it, the I/O side the rest, and the
+// workers then read the kept-alive connection's next request themselves. Large
 // upload bodies are streamed to the handler (THTTPRequest::BodySource),
 // streamed replies are sent chunk by chunk as the client takes them.
 //
@@ -32,8 +33,11 @@ class THTTPReply;
 
 struct TServerOptions {
   std::string BindAddress = "127.0.0.1";
-  int Port = 8080;                       // 0: any free port (see TZQHTTPServer::Port)
-  int Workers = 8;                       // handler threads (requests handled at once)
+  int Port = 8080;  // 0: any free port (see TZQHTTPServer::Port)
+  // Handler threads (requests handled at once). Handlers that never wait are
+  // served best by about one per core; handlers that wait (session locks,
+  // slow back ends) want more, each waiting handler holds one.
+  int Workers = 8;
   int IOThreads = 1;                     // threads that run the connections
   size_t MaxRequestBytes = 1024 * 1024;  // body of pages, callbacks and other posts
   // Body of multipart uploads and of bodies a content parser claims (see
