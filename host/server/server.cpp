@@ -749,30 +749,50 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // an asynchronous write.
   void Send(std::string head, std::string body) {
     if (phase_ == Phase::Closed) return;
-    iovec iov[2] = {{head.data(), head.size()}, {body.data(), body.size()}};
+    error_code ec;
+    const size_t sent = SendNow({asio::buffer(head), asio::buffer(body)}, ec);
+    if (ec || sent == head.size() + body.size()) return Written(ec);
+    auto rest =
+        std::make_shared<std::pair<std::string, std::string>>(std::move(head), std::move(body));
+    asio::async_write(Sock(), After({asio::buffer(rest->first), asio::buffer(rest->second)}, sent),
+                      [self = shared_from_this(), rest](error_code ec, size_t) {
+                        self->Enter([&] { self->Written(ec); });
+                      });
+  }
+
+  // One non-blocking gather send of up to three parts from the calling
+  // thread: the bytes the socket took (ec set when it failed).
+  size_t SendNow(std::initializer_list<asio::const_buffer> parts, error_code& ec) {
+    iovec iov[3];
+    size_t count = 0;
+    for (const auto& b : parts)
+      if (b.size() && count < 3) iov[count++] = {const_cast<void*>(b.data()), b.size()};
     msghdr msg{};
     msg.msg_iov = iov;
-    msg.msg_iovlen = body.empty() ? 1 : 2;
+    msg.msg_iovlen = count;
     ssize_t n;
     do {
       n = ::sendmsg(Sock().native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-      return Written(error_code(errno, boost::system::system_category()));
-    const size_t sent = n < 0 ? 0 : static_cast<size_t>(n);
-    if (sent == head.size() + body.size()) return Written({});
-    auto rest =
-        std::make_shared<std::pair<std::string, std::string>>(std::move(head), std::move(body));
-    std::vector<asio::const_buffer> bufs;
-    if (sent < rest->first.size()) {
-      bufs.push_back(asio::buffer(rest->first) + sent);
-      bufs.push_back(asio::buffer(rest->second));
-    } else {
-      bufs.push_back(asio::buffer(rest->second) + (sent - rest->first.size()));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      ec = error_code(errno, boost::system::system_category());
+    return 0;
+  }
+
+  // What is left of `parts` after the first `sent` bytes.
+  static std::vector<asio::const_buffer> After(std::initializer_list<asio::const_buffer> parts,
+                                               size_t sent) {
+    std::vector<asio::const_buffer> rest;
+    for (const auto& b : parts) {
+      if (sent >= b.size()) {
+        sent -= b.size();
+        continue;
+      }
+      rest.push_back(b + sent);
+      sent = 0;
     }
-    asio::async_write(Sock(), bufs, [self = shared_from_this(), rest](error_code ec, size_t) {
-      self->Enter([&] { self->Written(ec); });
-    });
+    return rest;
   }
 
   // Asks a worker for the next chunks of a streamed reply.
@@ -833,34 +853,18 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       std::snprintf(line, sizeof line, "%zx\r\n", st->n);
       st->prefix += line;
     }
-    asio::const_buffer parts[3] = {asio::buffer(st->prefix), asio::buffer(st->buf.data(), st->n),
-                                   asio::buffer("\r\n", st->chunked ? 2 : 0)};
+    const asio::const_buffer data = asio::buffer(st->buf.data(), st->n);
+    const asio::const_buffer end = asio::buffer("\r\n", st->chunked ? 2 : 0);
     Arm(opt_.WriteTimeoutSeconds);
     // Straight from this thread while the socket takes it.
-    iovec iov[3];
-    for (int i = 0; i < 3; ++i) iov[i] = {const_cast<void*>(parts[i].data()), parts[i].size()};
-    msghdr msg{};
-    msg.msg_iov = iov;
-    msg.msg_iovlen = 3;
-    ssize_t n;
-    do {
-      n = ::sendmsg(Sock().native_handle(), &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    error_code ec;
+    const size_t sent = SendNow({asio::buffer(st->prefix), data, end}, ec);
+    if (ec) {
       Close();
       return false;
     }
-    size_t skip = n < 0 ? 0 : static_cast<size_t>(n);
-    if (skip == parts[0].size() + parts[1].size() + parts[2].size()) return ChunkSent(st);
-    std::vector<asio::const_buffer> rest;
-    for (const auto& b : parts) {
-      if (skip >= b.size()) {
-        skip -= b.size();
-        continue;
-      }
-      rest.push_back(b + skip);
-      skip = 0;
-    }
+    if (sent == st->prefix.size() + data.size() + end.size()) return ChunkSent(st);
+    const auto rest = After({asio::buffer(st->prefix), data, end}, sent);
     asio::async_write(Sock(), rest, [self = shared_from_this(), st](error_code ec, size_t) {
       self->Enter([&] {
         if (self->phase_ == Phase::Closed) return;
