@@ -219,6 +219,7 @@ void THTTPFields::Set(std::string_view name, std::string value) {
       it.second = std::move(value);
       return;
     }
+  Grow();
   items_.emplace_back(std::string(name), std::move(value));
 }
 
@@ -572,7 +573,10 @@ void THTTPReply::SetCode(int code, std::string_view text) {
 }
 
 void THTTPReply::SetHeader(std::string_view name, std::string_view value) {
-  headers_.Set(StripCRLF(name), StripCRLF(value));
+  if (FindEither(name, '\r', '\n') != std::string_view::npos)
+    headers_.Set(StripCRLF(name), StripCRLF(value));
+  else
+    headers_.Set(name, StripCRLF(value));  // no copy of a clean name just to look it up
 }
 
 void THTTPReply::AddHeader(std::string_view name, std::string_view value) {

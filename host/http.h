@@ -50,6 +50,7 @@ class THTTPFields {
   explicit THTTPFields(bool caseSensitive = true) : caseSensitive_(caseSensitive) {}
 
   void Add(std::string name, std::string value) {
+    Grow();
     items_.emplace_back(std::move(name), std::move(value));
   }
   // Replaces the first field of that name, or appends one.
@@ -62,12 +63,18 @@ class THTTPFields {
   const std::vector<Item>& Items() const { return items_; }
   size_t Count() const { return items_.size(); }
   void Clear() { items_.clear(); }
+  void Reserve(size_t n) { items_.reserve(n); }
   bool CaseSensitive() const { return caseSensitive_; }
   // The fields as "name=value" lines.
   std::vector<std::string> AsLines() const;
 
  private:
   bool Same(std::string_view a, std::string_view b) const;
+  // Room for a few fields at the first one: a request or reply rarely has
+  // fewer, and growing one by one costs an allocation each time.
+  void Grow() {
+    if (items_.capacity() == 0) items_.reserve(4);
+  }
   bool caseSensitive_;
   std::vector<Item> items_;
 };

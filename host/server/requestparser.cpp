@@ -1,5 +1,6 @@
 #include "host/server/requestparser.h"
 
+#include <algorithm>
 #include <boost/beast/http/error.hpp>
 
 #include "foundation/asciicase.h"
@@ -37,6 +38,8 @@ void TRequestParser::on_request_impl(http::verb, boost::beast::string_view metho
   method_.assign(methodText.data(), methodText.size());
   request_.Method = method_ == "HEAD" ? "GET" : method_;
   request_.URL.assign(target.data(), target.size());
+  request_.Headers().Reserve(
+      std::min<size_t>(limits_.MaxHeaderCount, 12));  // a browser's usual few
 }
 
 void TRequestParser::on_response_impl(int, boost::beast::string_view, int, error_code& ec) {
