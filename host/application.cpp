@@ -1,9 +1,11 @@
 #include "host/application.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
 #include "foundation/asciicase.h"
+#include "foundation/exception.h"
 #include "foundation/properties.h"
 #include "host/controls.h"
 #include "host/http.h"
@@ -17,11 +19,13 @@ namespace {
 
 thread_local TIWApplication* tCurrentSession = nullptr;
 
-std::mutex gResetLock;
-std::vector<std::function<void()>>& Resets() {
-  static std::vector<std::function<void()>> r;
-  return r;
-}
+// The resets are registered at start-up and never removed, and every request
+// scope runs them twice, on every worker at once: they are read without a
+// lock. A slot is filled before the count that publishes it.
+constexpr size_t kMaxResets = 32;
+std::mutex gResetLock;  // between registrations
+std::array<std::function<void()>, kMaxResets> gResets;
+std::atomic<size_t> gResetCount{0};
 
 int VersionAfter(std::string_view ua, std::string_view marker) {
   size_t p = ua.find(marker);
@@ -29,24 +33,26 @@ int VersionAfter(std::string_view ua, std::string_view marker) {
   return std::atoi(std::string(ua.substr(p + marker.size(), 6)).c_str());
 }
 
-
 }  // namespace
 
-TIWApplication* gGetWebApplicationThreadVar() { return tCurrentSession; }
-void gSetWebApplicationThreadVar(TIWApplication* app) { tCurrentSession = app; }
+TIWApplication* gGetWebApplicationThreadVar() {
+  return tCurrentSession;
+}
+void gSetWebApplicationThreadVar(TIWApplication* app) {
+  tCurrentSession = app;
+}
 
 void RegisterThreadStateReset(std::function<void()> reset) {
   std::lock_guard<std::mutex> g(gResetLock);
-  Resets().push_back(std::move(reset));
+  const size_t n = gResetCount.load(std::memory_order_relaxed);
+  if (n == kMaxResets) throw Exception("Too many thread state resets");
+  gResets[n] = std::move(reset);
+  gResetCount.store(n + 1, std::memory_order_release);
 }
 
 void ResetThreadState() {
-  std::vector<std::function<void()>> copy;
-  {
-    std::lock_guard<std::mutex> g(gResetLock);
-    copy = Resets();
-  }
-  for (auto& r : copy) r();
+  const size_t n = gResetCount.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i) gResets[i]();
 }
 
 TIWRequestScope::TIWRequestScope(TIWApplication* app, THTTPRequest* request, THTTPReply* reply)
@@ -92,9 +98,11 @@ TBrowser TBrowser::FromUserAgent(std::string_view ua) {
   } else if (ua.find("Firefox/") != std::string_view::npos) {
     b.Kind = TBrowserKind::Firefox;
     b.MajorVersion = VersionAfter(ua, "Firefox/");
-  } else if (ua.find("Chrome/") != std::string_view::npos || ua.find("Chromium/") != std::string_view::npos) {
+  } else if (ua.find("Chrome/") != std::string_view::npos ||
+             ua.find("Chromium/") != std::string_view::npos) {
     b.Kind = TBrowserKind::Chrome;
-    b.MajorVersion = ua.find("Chrome/") != std::string_view::npos ? VersionAfter(ua, "Chrome/") : VersionAfter(ua, "Chromium/");
+    b.MajorVersion = ua.find("Chrome/") != std::string_view::npos ? VersionAfter(ua, "Chrome/")
+                                                                  : VersionAfter(ua, "Chromium/");
   } else if (ua.find("Safari/") != std::string_view::npos) {
     b.Kind = TBrowserKind::Safari;
     b.MajorVersion = VersionAfter(ua, "Version/");
@@ -107,7 +115,11 @@ TBrowser TBrowser::FromUserAgent(std::string_view ua) {
 std::string TIWCallBacks::QualifiedName(std::string_view name) const {
   TIWAppForm* f = app_ ? app_->GetActiveForm() : nullptr;
   if (!f) return std::string(name);
-  return UpperAscii(f->GetName()) + "." + std::string(name);
+  std::string q = UpperAscii(f->GetName());
+  q.reserve(q.size() + 1 + name.size());
+  q += '.';
+  q += name;
+  return q;
 }
 
 TIWCallback* TIWCallBacks::Register(std::string_view name, TIWCallbackHandler handler) {
@@ -132,8 +144,12 @@ TIWCallback* TIWCallBacks::Find(std::string_view qualifiedName) const {
 
 // ---------------------------------------------------------------- session
 
-TIWApplication::TIWApplication(TIWServerController* controller, std::string appID, std::string token)
-    : TComponent(nullptr), controller_(controller), appID_(std::move(appID)), token_(std::move(token)) {}
+TIWApplication::TIWApplication(TIWServerController* controller, std::string appID,
+                               std::string token)
+    : TComponent(nullptr),
+      controller_(controller),
+      appID_(std::move(appID)),
+      token_(std::move(token)) {}
 
 TIWApplication::~TIWApplication() = default;
 
@@ -170,7 +186,9 @@ void TIWApplication::BeforeDestruction() {
   TComponent::BeforeDestruction();
 }
 
-std::string TIWApplication::URLBase() const { return controller_ ? controller_->URLBase : std::string(); }
+std::string TIWApplication::URLBase() const {
+  return controller_ ? controller_->URLBase : std::string();
+}
 
 std::vector<TIWAppForm*> TIWApplication::Forms() const {
   std::vector<TIWAppForm*> r;
@@ -179,8 +197,10 @@ std::vector<TIWAppForm*> TIWApplication::Forms() const {
   return r;
 }
 
-void TIWApplication::ShowMessage(std::string_view text, TIWShowMessageType, std::string_view title) {
-  std::string t = title.empty() ? std::string(text) : std::string(title) + "\n\n" + std::string(text);
+void TIWApplication::ShowMessage(std::string_view text, TIWShowMessageType,
+                                 std::string_view title) {
+  std::string t =
+      title.empty() ? std::string(text) : std::string(title) + "\n\n" + std::string(text);
   messages_.push_back(t);
 }
 

@@ -53,17 +53,30 @@ void TIWCallBackResponse::Clear() {
 }
 
 std::string TIWCallBackResponse::Render() const {
-  std::string r = kXmlHead;
+  std::string r;
+  r.reserve(128);  // the head and an empty response, without growing
+  r += kXmlHead;
   r += "<response>";
-  for (const auto& u : updates_) r += "<update id=\"" + HTMLEscape(u.id) + "\">" + CDataSection(u.html) + "</update>";
+  for (const auto& u : updates_) {
+    r += "<update id=\"";
+    r += HTMLEscape(u.id);
+    r += "\">";
+    r += CDataSection(u.html);
+    r += "</update>";
+  }
   for (const auto& t : tags_) r += t->RenderToString();
-  for (const auto& s : scripts_) r += "<execute>" + CDataSection(s) + "</execute>";
+  for (const auto& s : scripts_) {
+    r += "<execute>";
+    r += CDataSection(s);
+    r += "</execute>";
+  }
   r += "</response>";
   return r;
 }
 
 std::string TIWCallBackResponse::RenderError(std::string_view message) {
-  return std::string(kXmlHead) + "<response><error>" + CDataSection(message) + "</error></response>";
+  return std::string(kXmlHead) + "<response><error>" + CDataSection(message) +
+         "</error></response>";
 }
 
 std::string TIWCallBackResponse::RenderExpired() {

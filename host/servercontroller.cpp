@@ -123,9 +123,13 @@ std::vector<std::shared_ptr<TContentBase>> THandlers::Match(std::string_view APa
   {
     std::lock_guard<std::mutex> g(lock_);
     for (const auto& e : entries_) {
-      std::string full = e.path + e.file;
-      bool hit = e.file.empty() ? StartsWith(APath, e.path) : APath == full;
-      if (hit) found.emplace_back(full.size(), e.handler);
+      // A file entry matches the path and file exactly; a folder entry, every
+      // path under it.
+      const size_t full = e.path.size() + e.file.size();
+      const bool hit =
+          StartsWith(APath, e.path) &&
+          (e.file.empty() || (APath.size() == full && APath.substr(e.path.size()) == e.file));
+      if (hit) found.emplace_back(full, e.handler);
     }
   }
   std::stable_sort(found.begin(), found.end(),
@@ -359,13 +363,20 @@ namespace {
 
 // Hands every posted value to the input control it belongs to.
 void DeliverInputs(TIWAppForm& form, const THTTPRequest& req) {
+  // The session token is the request's, never a control's value.
+  const auto& fields = req.ContentFields().Items();
+  const bool anyValue = std::any_of(fields.begin(), fields.end(),
+                                    [](const auto& f) { return f.first != kTokenField; });
+  if (!anyValue && req.Files().empty()) return;
   std::vector<IIWInputControl*> inputs;
   for (TIWBaseHTML40Component* c : form.AllComponents())
     if (auto* in = dynamic_cast<IIWInputControl*>(c)) inputs.push_back(in);
   if (inputs.empty()) return;
-  for (const auto& [name, value] : req.ContentFields().Items())
+  for (const auto& [name, value] : fields) {
+    if (name == kTokenField) continue;
     for (IIWInputControl* in : inputs)
       if (in->IsForThisControl(name)) in->SetValueByName(name, value);
+  }
   for (const auto& file : req.Files())
     for (IIWInputControl* in : inputs)
       if (in->IsForThisControl(file.FieldName)) in->SetFileValue(file);
@@ -374,6 +385,11 @@ void DeliverInputs(TIWAppForm& form, const THTTPRequest& req) {
 // Asks every component of the form whether it takes part in the callback
 // response, takes its part and resets it.
 void RefreshCycle(TIWAppForm& form, TIWApplication& app) {
+  const std::vector<TIWBaseHTML40Component*> components = form.AllComponents();
+  // Nothing changed (the usual callback): no page context to build.
+  if (std::none_of(components.begin(), components.end(),
+                   [](TIWBaseHTML40Component* c) { return c->GetDoRefreshControl(); }))
+    return;
   TIWPageContext40 page(&app, &form);
   TIWContainerContext cc(&form, &page);
   form.SetPageContext(&page);
@@ -381,7 +397,7 @@ void RefreshCycle(TIWAppForm& form, TIWApplication& app) {
     TIWAppForm& f;
     ~Reset() { f.SetPageContext(nullptr); }
   } reset{form};
-  for (TIWBaseHTML40Component* c : form.AllComponents()) {
+  for (TIWBaseHTML40Component* c : components) {
     if (!c->GetDoRefreshControl()) continue;
     TIWCompContext* ctx = cc.AddComponent(c);
     if (auto tag = c->RenderAsyncComponent(*ctx)) {
@@ -560,9 +576,10 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
   app->Touch(Now());
   TIWAppForm* form = app->GetActiveForm();
   if (!form) return xmlError(500, "The application has no active form");
-  std::string name = req.QueryFields().Get("callback");
+  const std::string* named = req.QueryFields().Find("callback");
+  const std::string_view name = named ? std::string_view(*named) : std::string_view();
   TIWCallback* cb = app->CallBacks().Find(app->CallBacks().QualifiedName(name));
-  if (!cb) return xmlError(404, "Unknown callback \"" + name + "\"");
+  if (!cb) return xmlError(404, "Unknown callback \"" + std::string(name) + "\"");
   app->SetIsCallBack(true);
   app->SetCallBackProcessing(true);
   app->CallBackResponse().Clear();

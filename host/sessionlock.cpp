@@ -22,7 +22,9 @@ bool TSessionLock::try_lock() {
 bool TSessionLock::try_lock_for(std::chrono::milliseconds timeout) {
   const std::thread::id me = std::this_thread::get_id();
   std::unique_lock<std::mutex> g(m_);
-  if (!released_.wait_for(g, timeout, [&] { return depth_ == 0 || owner_ == me; })) return false;
+  auto mine = [&] { return depth_ == 0 || owner_ == me; };
+  // A free lock is taken without reading the clock for a deadline.
+  if (!mine() && !released_.wait_for(g, timeout, mine)) return false;
   owner_ = me;
   ++depth_;
   return true;

@@ -188,6 +188,10 @@ TEST(HostSession, ContentHandlersByPathPrefix) {
   // The more specific registration wins.
   host.Get("/app/IWZQJQ/special");
   EXPECT_EQ(exact->Path, "/IWZQJQ/special");
+  // A file registration is the whole name, not a prefix of it.
+  host.Get("/app/IWZQJQ/specials");
+  EXPECT_EQ(h->Path, "/IWZQJQ/specials");
+  EXPECT_EQ(exact->Path, "/IWZQJQ/special");
   // Without a cookie the handler runs without a session.
   THTTPRequest anon;
   anon.URL = "/app/IWZQJQ/x";
