@@ -116,6 +116,7 @@ using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 constexpr size_t kChunk = 64 * 1024;           // read size and reply chunk size
+constexpr size_t kHeadRead = 4096;             // read size while the buffer holds little
 constexpr size_t kPipeBytes = 2 * kChunk;      // streamed body bytes read ahead of the handler
 constexpr uint64_t kDrainBytes = 1024 * 1024;  // a refused body this short is read and dropped
 
@@ -393,7 +394,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Reads into the buffer, then calls `next`; a failure or a time-out closes.
   template <class Next>
   void ReadMore(Next next) {
-    auto space = buffer_.prepare(buffer_.size() < kChunk ? 4096 : kChunk);
+    auto space = buffer_.prepare(buffer_.size() < kChunk ? kHeadRead : kChunk);
     Sock().async_read_some(detail_server::ShortReadBuffer(space),
                            [self = shared_from_this(), next](error_code ec, size_t n) {
                              self->Enter([&] {
@@ -644,7 +645,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     // between requests.
     MoveToWorkers();
     if (phase_ == Phase::Closed) return false;
-    if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
+    KeepSmallBuffer();
     handleHere_ = false;
     ReadHead();  // a whole request already here (pipelined) is handled by this thread
     const bool again = handleHere_;
@@ -714,7 +715,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     if (!noBody) {
       if (streaming || (head_ && stream && stream->length)) {
         if (stream->length) {
-          head += "Content-Length: " + std::to_string(*stream->length) + "\r\n";
+          head += "Content-Length: ";
+          head += std::to_string(*stream->length);
+          head += "\r\n";
         } else if (http10_) {
           stream->untilClose = true;
           closing_ = true;
@@ -723,7 +726,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
           head += "Transfer-Encoding: chunked\r\n";
         }
       } else {
-        head += "Content-Length: " + std::to_string(reply.Body().size()) + "\r\n";
+        head += "Content-Length: ";
+        head += std::to_string(reply.Body().size());
+        head += "\r\n";
       }
     }
     if (closing_)
@@ -899,8 +904,15 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       goOnHere_ = true;  // see HandleOne()
       return;
     }
-    if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
+    KeepSmallBuffer();
     ReadHead();
+  }
+
+  // Between requests: a buffer grown by a large request goes; the small one
+  // every read starts with stays, so that a busy connection does not free
+  // and allocate it again for every request.
+  void KeepSmallBuffer() {
+    if (buffer_.size() == 0 && buffer_.capacity() > kHeadRead) buffer_.shrink_to_fit();
   }
 
   // Ends a connection whose last reply has gone: no more sending, what the

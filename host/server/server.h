@@ -35,8 +35,9 @@ struct TServerOptions {
   std::string BindAddress = "127.0.0.1";
   int Port = 8080;  // 0: any free port (see TZQHTTPServer::Port)
   // Handler threads (requests handled at once). Handlers that never wait are
-  // served best by about one per core; handlers that wait (session locks,
-  // slow back ends) want more, each waiting handler holds one.
+  // served best by about one per core the server has to itself (more only
+  // take turns, and hand work to each other); handlers that wait (session
+  // locks, slow back ends) want more, each waiting handler holds one.
   int Workers = 8;
   int IOThreads = 1;                     // threads that run the connections
   size_t MaxRequestBytes = 1024 * 1024;  // body of pages, callbacks and other posts
