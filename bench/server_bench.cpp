@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -105,6 +106,16 @@ zq::TIWAppForm* OneButtonForm(zq::TIWApplication& app) {
   return f;
 }
 
+// The embedded server's handler threads: one, as the hello-world server
+// answers on one I/O thread, so that the comparison is of the work per
+// request, not of how many threads take turns at the cores the load
+// generator leaves (on a two-core machine, one). ZQ_BENCH_WORKERS sets
+// another count.
+int HostWorkers() {
+  const char* w = std::getenv("ZQ_BENCH_WORKERS");
+  return w ? std::max(1, std::atoi(w)) : 1;
+}
+
 // The server under test; writes its port to `out` and serves until killed.
 [[noreturn]] void RunHostServer(int out) {
   RaiseFileLimit();
@@ -114,9 +125,7 @@ zq::TIWAppForm* OneButtonForm(zq::TIWApplication& app) {
   controller->SetMainFormFactory(OneButtonForm);
   zq::TServerOptions o;
   o.Port = 0;
-  // The callbacks never wait: one handler thread per core serves them best
-  // (more only take turns at the same cores).
-  o.Workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  o.Workers = HostWorkers();
   o.KeepAliveTimeoutSeconds = 120;
   o.KeepAliveMaxCount = 1 << 30;
   o.MaxConnections = 19000;
@@ -448,9 +457,11 @@ int main(int argc, char** argv) {
                  conns, median(rates), kRounds, static_cast<unsigned long long>(failed), helloRate,
                  hopRate, *std::min_element(vsHello.begin(), vsHello.end()),
                  *std::max_element(vsHello.begin(), vsHello.end()));
-    std::fprintf(stderr, "  c%d: server CPU per request: callback %.1f us, hello %.1f us\n", conns,
-                 cpuHost / static_cast<double>(std::max<uint64_t>(doneHost, 1)),
-                 cpuHello / static_cast<double>(std::max<uint64_t>(doneHello, 1)));
+    std::fprintf(stderr,
+                 "  c%d: server CPU per request: callback %.1f us (%d handler threads), hello %.1f "
+                 "us\n",
+                 conns, cpuHost / static_cast<double>(std::max<uint64_t>(doneHost, 1)),
+                 HostWorkers(), cpuHello / static_cast<double>(std::max<uint64_t>(doneHello, 1)));
     std::fflush(stdout);
   }
   StopChild(hello);
