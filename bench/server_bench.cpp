@@ -400,8 +400,8 @@ int main(int argc, char** argv) {
   // server back to back (the order turns from round to round), and the
   // median of the rounds' ratios, so that a slow moment of the machine
   // weighs on one round's pair, not on one server.
-  constexpr int kRounds = 5;
-  const double roundSecs = 1.5;
+  constexpr int kRounds = 9;
+  const double roundSecs = 1.0;
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
