@@ -189,17 +189,31 @@ test('the theme switcher changes the jQuery UI theme and keeps it', async () => 
   assert.equal(themes[0], 'base');
   const other = themes[1];
   const header = () => page.evaluate(() => getComputedStyle(document.querySelector('.zqd-header')).backgroundColor);
+  // A reload or close while the theme's images still load would abort them
+  // (reported as failed requests): the test lets the page's requests finish.
+  const inFlight = new Set();
+  page.on('request', (r) => inFlight.add(r));
+  page.on('requestfinished', (r) => inFlight.delete(r));
+  page.on('requestfailed', (r) => inFlight.delete(r));
+  const settled = async () => {
+    for (let i = 0; i < 200 && inFlight.size > 0; i++) await page.waitForTimeout(25);
+    assert.deepEqual([...inFlight].map((r) => r.url()), [], 'requests still running after 5 s');
+  };
   const before = await header();
   await page.selectOption('#zqd-theme', other);
   // the other theme's stylesheet loaded (a failed load would be among the errors) and applies
   await page.waitForFunction((b) => getComputedStyle(document.querySelector('.zqd-header')).backgroundColor !== b,
     before, { timeout: 15000 });
   assert.match(await page.$eval('#zqd-theme-css', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
+  await settled();
   await page.reload();
   assert.equal(await page.$eval('#zqd-theme', (s) => s.value), other);
   assert.match(await page.$eval('#zqd-theme-css', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
   // back to the default for the other tests of this browser
   await page.selectOption('#zqd-theme', 'base');
+  await page.waitForFunction((b) => getComputedStyle(document.querySelector('.zqd-header')).backgroundColor === b,
+    before, { timeout: 15000 });
+  await settled();
   await page.close();
   assert.deepEqual(errors, []);
 });
