@@ -89,8 +89,9 @@ class TIWZQJQMapEventList {
 
 // ---------------------------------------------------------------- settings
 
-// How long a request that does not carry its session waits for the entry's
-// session lock, and how often it retries (defaults 60 s and 50 ms).
+// How long a request waits for the lock of its entry's owner (default 60 s).
+// The wait ends as soon as the lock is released; ZQMapSessionLockRetry
+// (default 50 ms) is kept for applications that set it and no longer used.
 extern std::chrono::milliseconds ZQMapSessionLockTimeout;
 extern std::chrono::milliseconds ZQMapSessionLockRetry;
 // How many requests may wait at once for the lock of one session; further
