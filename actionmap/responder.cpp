@@ -248,8 +248,11 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
     }
     // The body arrives before the lock is taken: no owner is locked while a
     // client sends its bytes.
-    if (ARequest.BodyPending())
-      ARequest.SetBodySource(std::make_unique<SpooledBody>(ARequest.BodySource()));
+    if (ARequest.BodyPending()) {
+      THTTPBodySource& body = ARequest.BodySource();
+      if (controller) body.SetLimit(std::min<uint64_t>(body.Limit(), controller->MaxUploadSize));
+      ARequest.SetBodySource(std::make_unique<SpooledBody>(body));
+    }
     HeldLock held;
     held.Lock(item->GetAppID().empty() ? ZQMapApplicationLock() : session->SessionLock());
     // Checked again under the lock: the session may have ended and the

@@ -334,6 +334,14 @@ TEST(ActionMapSessionState, PendingBodyIsReadBeforeTheLock) {
   EXPECT_EQ(reply.Body(), "3000");
   EXPECT_EQ(received, std::string(3000, 'x'));
   EXPECT_FALSE(lockedWhileReading);
+  // A body over the host's upload limit is refused before the handler runs.
+  host.Controller().MaxUploadSize = 1000;
+  received.clear();
+  THTTPRequest big = host.MakeRequest("POST", url);
+  big.SetHeader("Content-Type", "application/octet-stream");
+  big.SetBodySource(std::make_unique<SlowSource>(app, lockedWhileReading));
+  EXPECT_EQ(host.Send(big).Code(), 413);
+  EXPECT_TRUE(received.empty());
   DelZQJQMapEvent(kLive, "Up");
 }
 

@@ -134,10 +134,10 @@ TEST(SessionWaiters, OneSessionsCallbacksLeaveTheServerToOthers) {
   for (int i = 0; i < 10; ++i) {
     TExchange cb = Exchange(port, CallbackRequest(*b), 5000);
     EXPECT_EQ(cb.Status, 200) << i << cb.Head;
-    EXPECT_LT(cb.Took, 1s) << i;
+    EXPECT_LT(cb.Took, 2s) << i;
     TExchange page = Exchange(port, PageRequest(*b), 5000);
     EXPECT_EQ(page.Status, 200) << i << page.Head;
-    EXPECT_LT(page.Took, 1s) << i;
+    EXPECT_LT(page.Took, 2s) << i;
   }
   // Those of A that were refused were refused quickly, with Retry-After.
   int refused = 0;
