@@ -243,7 +243,7 @@ class TPicturePage : public TDemoPage {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     TIWApplication* app = gGetWebApplicationThreadVar();
-    return folder + "/" + (app ? app->AppID() : std::string("none")) + ".png";
+    return folder + "/" + (app ? app->Label() : std::string("none")) + ".png";
   }
 
   TDemoImage* png_ = nullptr;
