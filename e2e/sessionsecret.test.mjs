@@ -96,10 +96,16 @@ test('the label in a per-session URL reaches no one without the session\'s cooki
   await done;
   await page.waitForFunction(() => (document.getElementById('IMGCHANGED').getAttribute('src') || '').includes('/userimgcache/'));
   const src = await page.getAttribute('#IMGCHANGED', 'src');
-  const own = await page.evaluate(async (u) => (await fetch(u)).status, src);
-  assert.equal(own, 200, 'the session itself gets its image');
+  const own = await page.evaluate(async (u) => {
+    const r = await fetch(u);
+    return [r.status, r.headers.get('content-type')];
+  }, src);
+  assert.deepEqual(own, [200, 'image/png'], 'the session itself gets its image');
   const stranger = await fetch(env.demo.url + src);  // no cookie: only the URL
-  assert.notEqual(stranger.status, 200);
+  const type = stranger.headers.get('content-type') || '';
+  const bytes = Buffer.from(await stranger.arrayBuffer());
+  assert.equal(/^image\//.test(type), false, `a stranger got ${stranger.status} ${type}`);
+  assert.equal(bytes.subarray(1, 4).toString('latin1') === 'PNG', false, 'a stranger got the PNG');
   assert.ok(seen.urls.some((u) => u.includes('/userimgcache/')));
   await page.close();
 });
