@@ -73,9 +73,14 @@ class TZQImageCacheHandler : public TContentBase {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The type by the content: cache names may end in ".tmp".
+    // The type by the content: cache names may end in ".tmp". Bytes that
+    // are no image of a known kind are never answered as what their name
+    // says (a ".html" or ".svg" would run in the page's origin): they go as
+    // an attachment of no particular type.
     std::string ext = ZQGraphicKindExt(ZQGraphicKindOfData(data));
-    std::string type = controller_->MimeTypes().TypeOf(ext.empty() ? file : "x." + ext);
+    std::string type = ext.empty() ? std::string("application/octet-stream")
+                                   : controller_->MimeTypes().TypeOf("x." + ext);
+    if (ext.empty()) AReply.SetHeader("Content-Disposition", "attachment");
     if (rel.rfind("imgcache/", 0) == 0) ZQImageCacheTouch(file);
     AReply.SetCode(200);
     AReply.SetContentType(type);

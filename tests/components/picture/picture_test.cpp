@@ -627,6 +627,25 @@ TEST_F(PictureTest, SessionCacheFolderGoesWithTheSessionAndShutdownSweepsTheRest
   ZQPictureStartup(host->Controller());
 }
 
+TEST_F(PictureTest, CacheFilesThatAreNoImageAreNeverActiveContent) {
+  // what a careless application may leave in the cache under a page's name
+  fs::create_directories(Cache() + "imgcache");
+  std::ofstream(Cache() + "imgcache/page.html") << "<script>alert(1)</script>";
+  std::ofstream(Cache() + "imgcache/pic.svg") << "<svg onload=alert(1)></svg>";
+  for (const char* name : {"page.html", "pic.svg"}) {
+    THTTPReply r = host->Get(std::string("/imgcache/") + name);
+    EXPECT_EQ(r.ContentType(), "application/octet-stream") << name;
+    EXPECT_EQ(r.GetHeader("Content-Disposition"), "attachment") << name;
+    EXPECT_EQ(r.GetHeader("X-Content-Type-Options"), "nosniff") << name;
+  }
+  // an image stays an image, by its content
+  TIWZQPicture pic(edit, "Real");
+  pic.SetGraphic(Png(2, 2, {1, 2, 3, 255}).get());
+  THTTPReply img = host->Get(pic.GetSrc());
+  EXPECT_EQ(img.ContentType(), "image/png");
+  EXPECT_EQ(img.GetHeader("Content-Disposition"), "");
+}
+
 TEST_F(PictureTest, BmpMimeTypeIsRegistered) {
   EXPECT_EQ(host->Controller().MimeTypes().TypeOf("x.bmp"), "image/bmp");
 }
