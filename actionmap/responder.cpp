@@ -106,7 +106,9 @@ class HeldLock {
 // plain text (Internet Explorer gets text/html, escaped for it).
 void WriteFailureBody(THTTPReply& reply, std::string body, bool isIE, bool isJSON) {
   if (isIE) body = isJSON ? ZQJSONForHTML(body) : HTMLEscape(body);
-  reply.SetContentType(isIE ? "text/html" : isJSON ? "application/json" : "text/plain; charset=utf-8");
+  reply.SetContentType(isIE     ? "text/html"
+                       : isJSON ? "application/json"
+                                : "text/plain; charset=utf-8");
   reply.SetBody(std::move(body));
 }
 

@@ -113,7 +113,8 @@ void EvictCached(const std::string& keep) {
   while (gCachedBytes > ZQImageCacheMaxBytes && gCachedFiles.size() > 1) {
     auto oldest = gCachedFiles.end();
     for (auto it = gCachedFiles.begin(); it != gCachedFiles.end(); ++it)
-      if (it->first != keep && (oldest == gCachedFiles.end() || it->second.Use < oldest->second.Use))
+      if (it->first != keep &&
+          (oldest == gCachedFiles.end() || it->second.Use < oldest->second.Use))
         oldest = it;
     if (oldest == gCachedFiles.end()) break;
     std::error_code ec;

@@ -12,10 +12,10 @@
 #include "framework/links.h"
 #include "framework/startup.h"
 #include "host/application.h"
-#include "options/jsonlist.h"
 #include "host/http.h"
 #include "host/servercontroller.h"
 #include "host/zqhelpers.h"
+#include "options/jsonlist.h"
 
 namespace zq {
 
@@ -379,8 +379,7 @@ void TIWZQJQCustomFileUpload::ActionUploadHandler(const std::string& AAction, TS
     s.OnGetFileName = [this](std::string& APath, std::string& AName) {
       OnGetFileName(this, APath, AName);
       // the folder the application chose is checked like the configured one
-      if (InsideWebRoot(APath))
-        throw EIWZQJQuery("The upload folder lies inside the web root!");
+      if (InsideWebRoot(APath)) throw EIWZQJQuery("The upload folder lies inside the web root!");
     };
   try {
     if (InsideWebRoot(s.Folder)) throw EIWZQJQuery("The upload folder lies inside the web root!");

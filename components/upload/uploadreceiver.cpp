@@ -266,7 +266,8 @@ namespace {
 bool ExtensionAllowed(std::string_view AName, const std::vector<std::string>& AAllowed) {
   if (AAllowed.empty()) return true;
   const std::size_t dot = AName.rfind('.');
-  const std::string ext = dot == std::string_view::npos ? std::string() : LowerAscii(AName.substr(dot + 1));
+  const std::string ext =
+      dot == std::string_view::npos ? std::string() : LowerAscii(AName.substr(dot + 1));
   return std::any_of(AAllowed.begin(), AAllowed.end(), [&](const std::string& AExt) {
     std::string_view e = AExt;
     if (!e.empty() && e[0] == '.') e.remove_prefix(1);
@@ -303,8 +304,8 @@ TZQUploadResult ZQReceiveUploadBody(THTTPBodySource& ABody, std::string_view ACo
   auto shownName = [&]() { return result.FileName.empty() ? AFileName : result.FileName; };
   auto tooLarge = [&]() {
     if (quotaCap)
-      throw EIWZQJQuery(Format("File \"%s\" does not fit into the upload folder's quota!",
-                               shownName()));
+      throw EIWZQJQuery(
+          Format("File \"%s\" does not fit into the upload folder's quota!", shownName()));
     throw EIWZQJQuery(
         Format("File \"%s\" is larger than the size limit of %u bytes!", shownName(), cap));
   };
@@ -324,10 +325,11 @@ TZQUploadResult ZQReceiveUploadBody(THTTPBodySource& ABody, std::string_view ACo
       std::uint64_t count = 0, bytes = 0;
       FolderUsage(fs::path(result.Path).parent_path().string(), count, bytes);
       if (ASettings.MaxFiles > 0 && count >= ASettings.MaxFiles)
-        throw EIWZQJQuery(Format("The upload folder holds its most files already (%u)!",
-                                 ASettings.MaxFiles));
+        throw EIWZQJQuery(
+            Format("The upload folder holds its most files already (%u)!", ASettings.MaxFiles));
       if (ASettings.FolderQuota > 0) {
-        const std::uint64_t left = bytes < ASettings.FolderQuota ? ASettings.FolderQuota - bytes : 0;
+        const std::uint64_t left =
+            bytes < ASettings.FolderQuota ? ASettings.FolderQuota - bytes : 0;
         if (left < cap) cap = left, quotaCap = true;
         if (cap == 0) tooLarge();
       }

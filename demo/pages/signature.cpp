@@ -6,8 +6,8 @@
 #include <string>
 
 #include "components/image/image.h"
-#include "components/upload/upload.h"
 #include "components/signature/signature.h"
+#include "components/upload/upload.h"
 #include "demoform.h"
 #include "events/browserparams.h"
 #include "foundation/jqcommon.h"

@@ -175,9 +175,9 @@ class TUploadPage : public TDemoPage {
         h.Sha256 = old->second.Sha256;
       else
         h.Sha256 = FileSha256(f);
-      text += (text.empty() ? "" : "; ") + Format("%s (%u bytes, sha256 %s)", f.filename().string(),
-                                                  static_cast<unsigned long long>(h.Size),
-                                                  h.Sha256);
+      text +=
+          (text.empty() ? "" : "; ") + Format("%s (%u bytes, sha256 %s)", f.filename().string(),
+                                              static_cast<unsigned long long>(h.Size), h.Sha256);
       kept.emplace(f.filename().string(), std::move(h));
     }
     hashes_ = std::move(kept);

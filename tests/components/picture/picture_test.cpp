@@ -255,7 +255,7 @@ TEST_F(PictureTest, SharedCacheKeepsToItsSizeLeastRecentlyUsedFirst) {
   ZQImageCacheMaxBytes = 3 * one + one / 2;
   for (int i = 1; i < 3; ++i) pics[i]->GetSrc();
   host->Get("/imgcache/Main_Edit1_P0.png");  // fetched: P0 is the most recent now
-  pics[3]->GetSrc();                          // over the bound: P1 goes, the oldest in use
+  pics[3]->GetSrc();                         // over the bound: P1 goes, the oldest in use
   EXPECT_LE(ZQImageCacheBytes(), ZQImageCacheMaxBytes);
   EXPECT_TRUE(fs::exists(Cache() + "imgcache/Main_Edit1_P0.png"));
   EXPECT_FALSE(fs::exists(Cache() + "imgcache/Main_Edit1_P1.png"));
@@ -542,8 +542,8 @@ TEST_F(SaveEntryTest, TheRecordedNameIsWrittenOnceAndNotThroughALink) {
 
 TEST_F(SaveEntryTest, OverHttpOnlyTheEntrysSessionMayPost) {
   std::string url = pic->GetSaveImageUrl();
-  std::string body = hosttest::EncodeFields(
-      {{"imageData", PngBase64()}, {"filename", pic->PendingSaveTicket()}});
+  std::string body =
+      hosttest::EncodeFields({{"imageData", PngBase64()}, {"filename", pic->PendingSaveTicket()}});
   // A request without the entry's session is refused by the action map.
   THTTPRequest foreign;
   foreign.Method = "POST";
@@ -589,9 +589,9 @@ TEST_F(PictureTest, SessionCacheFolderGoesWithTheSessionAndShutdownSweepsTheRest
             "image/png");
   EXPECT_NE(host->Get("/userimgcache/" + otherID + "/Main_Edit1_Mine.png").ContentType(),
             "image/png");
-  EXPECT_NE(host->Get("/userimgcache/" + host->Session().AppID() + "/Main_Edit1_Mine.png")
-                .ContentType(),
-            "image/png");
+  EXPECT_NE(
+      host->Get("/userimgcache/" + host->Session().AppID() + "/Main_Edit1_Mine.png").ContentType(),
+      "image/png");
   EXPECT_EQ(
       host->Get("/userimgcache/" + host->Session().Label() + "/Main_Edit1_Mine.png").ContentType(),
       "image/png");

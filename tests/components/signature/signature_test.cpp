@@ -255,8 +255,7 @@ TEST(Signature, FailedSaveReportsFailureAndNoEvent) {
   fx.InCallback([&] { fx.pad->SaveAsImage(target); });
   EXPECT_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), ""), EIWZQJQuery);  // no data
   fx.InCallback([&] { fx.pad->SaveAsImage(target); });
-  EXPECT_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), "data:image/png;base64,@@@"),
-               EIWZQJQuery);
+  EXPECT_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), "data:image/png;base64,@@@"), EIWZQJQuery);
   // A target that is a folder cannot be written.
   fs::create_directories(dir.path / "d.png");
   fx.InCallback([&] { fx.pad->SaveAsImage((dir.path / "d.png").string()); });

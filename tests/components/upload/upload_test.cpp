@@ -414,7 +414,8 @@ TEST(FileUpload, NothingIsStoredInTheWebRoot) {
   fx.opt()->SetUploadPath((fx.dir / "elsewhere").string());
   fx.up->OnGetFileName = TIWZQJQFileUploadGetFileNameEvent(
       &fx, [&](TObject*, std::string& path, std::string&) { path = root.string() + "/x/../"; });
-  EXPECT_EQ(Reason(fx.Post("?qqfile=b.html", "<b>")), "The upload folder lies inside the web root!");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=b.html", "<b>")),
+            "The upload folder lies inside the web root!");
   EXPECT_TRUE(FilesBelow(root).empty());
 }
 
