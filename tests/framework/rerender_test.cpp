@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -35,12 +36,14 @@ class TRerenderProbe : public TIWBaseControl {
   std::string Hidden, HiddenValue;
   std::string ScriptFile, CssFile;
   bool Fail = false;
+  bool Pause = false;  // widens the window in which two renders overlap
   int Renders = 0;
   bool SawCallBack = true;
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override {
     ++Renders;
     SawCallBack = ZQIsCallBack();
     if (Fail) throw EIWZQJQuery("Probe failed!");
+    if (Pause) std::this_thread::sleep_for(std::chrono::microseconds(300));
     if (!Hidden.empty()) AContext.PageContext()->AddHiddenField(Hidden, HiddenValue);
     if (!ScriptFile.empty()) AContext.PageContext()->AddScriptFile(ScriptFile);
     if (!CssFile.empty()) AContext.PageContext()->AddLinkFile(CssFile);
@@ -495,6 +498,7 @@ TEST(RenderRegionAsync, TwoSessionsAtOnceGetTheirOwnScripts) {
     probe->Content = "session-" + std::to_string(made++);
     probe->Hidden = "H1";
     probe->HiddenValue = probe->Content;
+    probe->Pause = true;
     return f;
   });
   // A second session with its own cookie.
