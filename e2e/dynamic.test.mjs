@@ -29,9 +29,12 @@ function seriesPixels(page, id) {
   }, 0));
 }
 
-async function addPanel(page, n) {
+// Adds the panel; the session counts the panels it has made (one session for
+// every test of the file).
+async function addPanel(page) {
   await page.click('#BTNDYNADD');
-  await labelStartsWith(page, 'LBLDYNSTATUS', `panel ${n} added`);
+  await page.waitForFunction(() => /^panel \d+ added$/.test(document.getElementById('LBLDYNSTATUS').textContent),
+    null, { timeout: 15000 });
   await page.waitForFunction(() => typeof DYNLINEJQObj !== 'undefined' && DYNLINEJQObj &&
     document.querySelector('#DYNLINE canvas.jqplot-series-canvas'), null, { timeout: 15000 });
 }
@@ -56,7 +59,7 @@ function census(page) {
 test('an added panel: its chart draws and answers clicks, its menu opens, its upload arrives', async () => {
   const { page, errors, callbacks } = await openDemoPage(env, 'dynamic');
   assert.equal(await page.$('#DYNPANEL'), null);
-  await addPanel(page, 1);
+  await addPanel(page);
   assert.ok(await seriesPixels(page, 'DYNLINE') > 100, 'the added chart is blank');
 
   // A point click reaches the server with its index and value.
@@ -74,7 +77,7 @@ test('an added panel: its chart draws and answers clicks, its menu opens, its up
   await menu.waitFor({ state: 'visible', timeout: 10000 });
   await saveScreenshot(page, 'dynamic');
   await page.locator('ul.context-menu-list.DYNMENU > li.context-menu-item', { hasText: 'Ping the server' }).click();
-  assert.match(await labelStartsWith(page, 'LBLDYNMENU', 'menu '), /^menu DYNMENU_0 on panel 1$/);
+  assert.match(await labelStartsWith(page, 'LBLDYNMENU', 'menu '), /^menu DYNMENU_0 on panel \d+$/);
 
   // The upload button of the panel sends a file that arrives whole.
   const body = Buffer.from('dynamic upload ' + 'x'.repeat(1000));
@@ -99,8 +102,8 @@ test('an added panel: its chart draws and answers clicks, its menu opens, its up
 test('twenty add, replace and remove cycles leave nothing behind', async () => {
   const { page, errors } = await openDemoPage(env, 'dynamic');
   // One cycle first: the plug-ins' files and their one-time page handlers come with it.
-  const cycle = async (n) => {
-    await addPanel(page, n);
+  const cycle = async () => {
+    await addPanel(page);
     await page.click('#BTNDYNREPLACE');
     await labelStartsWith(page, 'LBLDYNSTATUS', 'bar chart');
     await page.waitForFunction(() => document.querySelector('#DYNBARS canvas.jqplot-series-canvas'), null,
@@ -113,12 +116,13 @@ test('twenty add, replace and remove cycles leave nothing behind', async () => {
     await labelStartsWith(page, 'LBLDYNSTATUS', 'no panel');
     await page.waitForFunction(() => !document.getElementById('DYNPANEL'));
   };
-  await cycle(1);
+  await cycle();
   const first = await census(page);
   assert.equal(first.panels, 0);
-  for (let i = 2; i <= 21; i++) await cycle(i);
+  for (let i = 0; i < 20; i++) await cycle();
   const last = await census(page);
-  assert.deepEqual(last, first);
+  assert.deepEqual(last, first, JSON.stringify(await page.evaluate(() =>
+    [...document.querySelectorAll('*')].slice(-40).map((e) => e.tagName + '#' + e.id + '.' + e.className))));
   // No client object of a freed control is left.
   const stale = await page.evaluate(() => ['DYNLINEJQObj', 'DYNBARSJQObj'].filter((n) => window[n]));
   assert.deepEqual(stale, []);
@@ -175,7 +179,7 @@ test('a file asked for twice while it loads is fetched once, and both wait for i
   const seen = await page.evaluate((u) => new Promise((resolve) => {
     const out = [];
     const done = (who) => () => {
-      out.push([who, typeof jQuery.fn.tabbable]);
+      out.push([who, typeof jQuery.tabNext]);
       if (out.length === 3) resolve(out);
     };
     LazyLoad.js([u], done('first'));

@@ -340,7 +340,10 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     }
 
     // D4: the script element.
-    std::string script = std::string("<script type=\"text/javascript\">") + kCRLF;
+    // The element carries an ID so that it takes itself out once it has run:
+    // jQuery leaves the inline scripts it inserts in the page.
+    const std::string scriptID = name + "_script";
+    std::string script = "<script type=\"text/javascript\" id=\"" + HTMLEscape(scriptID) + "\">" + kCRLF;
     script += page.GetJavaScript() + kCRLF;
     script += "function InitIWCLObjects_" + name + "() {" + kCRLF;
     script += page.GetIWCLInitProc() + kCRLF;
@@ -352,6 +355,7 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     if (!page.BodyScript().empty()) script += page.BodyScript() + kCRLF;
     script += std::string("}") + kCRLF;
     script += ZQJQuery + "(function() {" + kCRLF;
+    script += "  " + Lookup(scriptID) + ".remove();" + kCRLF;
     if (A.Lazy) script += "  Initialize_" + name + "();" + kCRLF;
     else script += "  " + ZQJQuery + "(\"body\").on(\"load\",Initialize_" + name + "());" + kCRLF;
     script += std::string("});") + kCRLF;

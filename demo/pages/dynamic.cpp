@@ -19,6 +19,7 @@
 #include "components/contextmenu/contextmenu.h"
 #include "components/upload/upload.h"
 #include "demoform.h"
+#include "events/browserparams.h"
 #include "foundation/format.h"
 #include "foundation/stringlist.h"
 #include "framework/rerender.h"

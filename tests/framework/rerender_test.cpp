@@ -156,9 +156,9 @@ size_t Count(const std::string& AText, const std::string& ASub) {
 }
 
 const char* kPanelContent =
-    "<script type=\"text/javascript\">\r\n\r\nfunction InitIWCLObjects_PANEL() {\r\n\r\n}\r\n"
+    "<script type=\"text/javascript\" id=\"PANEL_script\">\r\n\r\nfunction InitIWCLObjects_PANEL() {\r\n\r\n}\r\n"
     "function Initialize_PANEL() { \r\nInitIWCLObjects_PANEL();\r\nprobeInit();\r\n\r\n}\r\n"
-    "$(function() {\r\n  $(\"body\").on(\"load\",Initialize_PANEL());\r\n});\r\n</script>\r\n</HEAD>\r\n"
+    "$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  $(\"body\").on(\"load\",Initialize_PANEL());\r\n});\r\n</script>\r\n</HEAD>\r\n"
     "<body><div id=\"PANEL\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;border-style:none;"
     "overflow-x:hidden;overflow-y:hidden;\"><div id=\"PROBE\" style=\"position:absolute;left:0px;top:0px;"
     "font-size:10pt;\">probe</div></div></body></HTML>\r\n";
@@ -326,7 +326,7 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
   EXPECT_EQ(s.substr(s.size() - loader.size()), loader) << s;
   // The content initialises itself directly; the hidden input is not in it.
   const std::string html = LiteralAfter(s, "htm += ");
-  EXPECT_NE(html.find("$(function() {\r\n  Initialize_PANEL();\r\n});"), std::string::npos) << html;
+  EXPECT_NE(html.find("$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  Initialize_PANEL();\r\n});"), std::string::npos) << html;
   EXPECT_EQ(html.find("H1"), std::string::npos);
   // Each lazy render has its own function name.
   EXPECT_EQ(Count(fx.Script(fx.panel, false, rramLazyLoadMethod), fn), 0u);
@@ -337,7 +337,7 @@ TEST(RenderRegionAsync, HiddenInputsOfTheOldMethodRunBeforeTheContentScript) {
   fx.probe->Hidden = "H1";
   fx.probe->HiddenValue = "new";
   const std::string html = LiteralAfter(fx.Script(fx.panel), "htm += ");
-  EXPECT_EQ(html.find("<script type=\"text/javascript\">\r\n$(function() { var hid = \"<input type=\\\"hidden\\\" "
+  EXPECT_EQ(html.find("<script type=\"text/javascript\" id=\"PANEL_script\">\r\n$(function() { var hid = \"<input type=\\\"hidden\\\" "
                       "name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"new\\\">\"; var tempDiv"),
             0u)
       << html;
@@ -394,7 +394,7 @@ TEST(RenderRegionAsync, LazyHTMLWithoutAScriptListInsertsItself) {
   fx.InCallback([&] { html = GetRenderRegionAsyncHTML(fx.panel, &list, false, false, rramOldMethod, "", ""); });
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0].rfind("if (typeof(PANELIWCL)", 0), 0u);
-  EXPECT_EQ(html.rfind("<script type=\"text/javascript\">", 0), 0u) << html;
+  EXPECT_EQ(html.rfind("<script type=\"text/javascript\" id=\"PANEL_script\">", 0), 0u) << html;
 }
 
 TEST(RenderRegionAsync, FailureMessages) {
