@@ -37,7 +37,9 @@ bool IsLazy(TRenderRegionAsyncMethod AMethod) {
 
 // The element lookup "$(\"#ID\")" with the ID through the script escaper: the
 // same text as ZQGetJQuery for a plain name, a valid literal for any other.
-std::string Lookup(const std::string& AID) { return ZQJQuery + "(" + ZQJsEscape("#" + AID) + ")"; }
+std::string Lookup(const std::string& AID) {
+  return ZQJQuery + "(" + ZQJsEscape("#" + AID) + ")";
+}
 
 std::string HTMLNameOf(const TObject* AControl) {
   std::string name = ZQGetCtrlHTMLName(AControl);
@@ -76,7 +78,8 @@ struct TRemoval {
   }
 
   void Visit(TComponent* AObject) {
-    if (auto* compRegion = dynamic_cast<TIWZQCompRegion*>(AObject); compRegion && compRegion->FComponent) {
+    if (auto* compRegion = dynamic_cast<TIWZQCompRegion*>(AObject);
+        compRegion && compRegion->FComponent) {
       Visit(compRegion->FComponent);
     } else if (auto* cont = dynamic_cast<IIWBaseContainer*>(AObject)) {
       std::vector<TComponent*> seen;
@@ -165,15 +168,19 @@ std::string LoaderScript(const TRenderArgs& A, TRenderState& S, TIWPageContext40
     const std::string iwcl = region->GetIWCLName();
     js.AddF("if (typeof(%s) != \"undefined\") Release_IWCL(%s);", iwcl, iwcl);
   }
-  if (A.AppendToHTMLID.empty() && ZQGetParentNoFormTag(A.Region)) js.AddF("$elParent = %s.parent();", Lookup(name));
+  if (A.AppendToHTMLID.empty() && ZQGetParentNoFormTag(A.Region))
+    js.AddF("$elParent = %s.parent();", Lookup(name));
   if (A.ScriptMode) {
     auto* ajax = dynamic_cast<IIWZQJSAjaxRender*>(A.Region);
-    if (!ajax) js.Add(ZQJQuery + "(" + ZQJsEscape("#" + name) + ").remove();");
-    else js.Add(A.KeepPosition ? ajax->GetHtmlReplaceWithTempIDJS() : ajax->GetHtmlRemoveJs());
+    if (!ajax)
+      js.Add(ZQJQuery + "(" + ZQJsEscape("#" + name) + ").remove();");
+    else
+      js.Add(A.KeepPosition ? ajax->GetHtmlReplaceWithTempIDJS() : ajax->GetHtmlRemoveJs());
   }
   const std::vector<std::string> scripts = ScriptFiles(APage);
   if (A.Lazy) {
-    js.AddF("var filteredCssList_%s = ZQFilterLoadedFiles(%s,true);", S.Suffix, FileList(APage.LinkFiles()));
+    js.AddF("var filteredCssList_%s = ZQFilterLoadedFiles(%s,true);", S.Suffix,
+            FileList(APage.LinkFiles()));
     js.AddF("var filteredJsList_%s = ZQFilterLoadedFiles(%s,false);", S.Suffix, FileList(scripts));
     js.AddF("LazyLoad.css(filteredCssList_%s, function () {", S.Suffix);
     js.AddF("  LazyLoad.js(filteredJsList_%s, function () {", S.Suffix);
@@ -201,7 +208,8 @@ std::string LoaderScript(const TRenderArgs& A, TRenderState& S, TIWPageContext40
   const std::string sep = ZQJavascriptDebug() ? kCRLF : " ";
   if (text.size() >= sep.size() && text.compare(text.size() - sep.size(), sep.size(), sep) == 0)
     text.resize(text.size() - sep.size());
-  if (!A.ScriptMode) text = std::string("<script type=\"text/javascript\">") + kCRLF + text + kCRLF + "</script>";
+  if (!A.ScriptMode)
+    text = std::string("<script type=\"text/javascript\">") + kCRLF + text + kCRLF + "</script>";
   return text;
 }
 
@@ -222,8 +230,9 @@ struct TRenderScope {
     if (Form) {
       if (Page) {
         for (TIWBaseHTML40Component* c : Form->AllComponents())
-          if (auto* cont = dynamic_cast<IIWBaseContainer*>(c); cont && cont->ContainerContext() &&
-                                                                  cont->ContainerContext()->PageContext() == Page.get())
+          if (auto* cont = dynamic_cast<IIWBaseContainer*>(c);
+              cont && cont->ContainerContext() &&
+              cont->ContainerContext()->PageContext() == Page.get())
             cont->ResetContainerContext();
       }
       Form->SetPageContext(OldPage);
@@ -253,7 +262,8 @@ std::string HiddenInputScript(TIWPageContext40& APage) {
   if (html.find(open) != std::string::npos) {
     const size_t start = html.find(open) + open.size();
     const size_t end = html.rfind("</");
-    html = html.substr(start, end == std::string::npos || end < start ? std::string::npos : end - start);
+    html = html.substr(start,
+                       end == std::string::npos || end < start ? std::string::npos : end - start);
   }
   html = ZQTrim(html);
   fields.ClearContents();
@@ -272,7 +282,8 @@ std::string HiddenInputScript(TIWPageContext40& APage) {
 
 // Renders the region; false when it failed with a message shown to the
 // session. AScripts receives the loader in script mode.
-bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TStringList* AScripts) {
+bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream,
+                TStringList* AScripts) {
   TIWBaseControl* region = A.Region;
   const std::string regionName = region ? region->GetName() : std::string();
   TRenderScope scope;
@@ -284,7 +295,9 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
       S.ContentFunction = kZQContentFunctionPrefix + S.Suffix;
     }
     TIWBaseControl* parent = ContainerParent(region);
-    if (!parent) throw EIWZQJQuery(Format("Region \"%s\" does not have a valid container Parent!", regionName));
+    if (!parent)
+      throw EIWZQJQuery(
+          Format("Region \"%s\" does not have a valid container Parent!", regionName));
     TIWAppForm* form = OwningForm(region);
     if (!form) throw EIWZQJQuery(Format("Region \"%s\" is not owned by a IWForm!", regionName));
 
@@ -310,8 +323,10 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
 
     // The body tag of a form layout: the resize handler as the page has it.
     if (dynamic_cast<TIWLayoutMgrForm*>(&form->LayoutMgr())) {
-      if (ZQResizeFix) page.BodyTag().RemoveParam("onResize");
-      else page.BodyTag().AddStringParam("onResize", "return Body_OnResize();");
+      if (ZQResizeFix)
+        page.BodyTag().RemoveParam("onResize");
+      else
+        page.BodyTag().AddStringParam("onResize", "return Body_OnResize();");
     }
     form->LayoutMgr().ProcessControls(page);
 
@@ -319,8 +334,10 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     // loader once the files are there (lazy).
     std::string hidden = HiddenInputScript(page);
     if (!hidden.empty()) {
-      if (A.Lazy) S.PendingHiddenInputs = hidden;
-      else page.PrependJavaScript("$(function() { " + hidden + " });");
+      if (A.Lazy)
+        S.PendingHiddenInputs = hidden;
+      else
+        page.PrependJavaScript("$(function() { " + hidden + " });");
     }
 
     // D1: the region's tag, written into the body buffer.
@@ -329,9 +346,11 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
       form->LayoutMgr().InsertClassID(*tag);
       if (dynamic_cast<IIWBaseContainer*>(region)) {
         body = tag->RenderToString();
-      } else if (dynamic_cast<IIWInputControl*>(region) || dynamic_cast<IIWSubmitControl*>(region)) {
+      } else if (dynamic_cast<IIWInputControl*>(region) ||
+                 dynamic_cast<IIWSubmitControl*>(region)) {
         TIWHTMLTag wrap(form->LayoutMgr().GetFormTag() ? "FORM" : "DIV");
-        if (form->LayoutMgr().GetFormTag()) wrap.AddStringParam("onSubmit", "return FormDefaultSubmit();");
+        if (form->LayoutMgr().GetFormTag())
+          wrap.AddStringParam("onSubmit", "return FormDefaultSubmit();");
         wrap.AddTag(page.FormContainerContext()->TakeTag(region));
         body = wrap.RenderToString();
       } else {
@@ -343,7 +362,8 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     // The element carries an ID so that it takes itself out once it has run:
     // jQuery leaves the inline scripts it inserts in the page.
     const std::string scriptID = name + "_script";
-    std::string script = "<script type=\"text/javascript\" id=\"" + HTMLEscape(scriptID) + "\">" + kCRLF;
+    std::string script =
+        "<script type=\"text/javascript\" id=\"" + HTMLEscape(scriptID) + "\">" + kCRLF;
     script += page.GetJavaScript() + kCRLF;
     script += "function InitIWCLObjects_" + name + "() {" + kCRLF;
     script += page.GetIWCLInitProc() + kCRLF;
@@ -356,8 +376,10 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     script += std::string("}") + kCRLF;
     script += ZQJQuery + "(function() {" + kCRLF;
     script += "  " + Lookup(scriptID) + ".remove();" + kCRLF;
-    if (A.Lazy) script += "  Initialize_" + name + "();" + kCRLF;
-    else script += "  " + ZQJQuery + "(\"body\").on(\"load\",Initialize_" + name + "());" + kCRLF;
+    if (A.Lazy)
+      script += "  Initialize_" + name + "();" + kCRLF;
+    else
+      script += "  " + ZQJQuery + "(\"body\").on(\"load\",Initialize_" + name + "());" + kCRLF;
     script += std::string("});") + kCRLF;
     script += std::string("</script>") + kCRLF;
 
@@ -365,18 +387,21 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream, TSt
     std::unique_ptr<TIWHTMLTag> bodyTag = std::make_unique<TIWHTMLTag>(page.BodyTag().Name());
     std::string bodyHtml = page.BodyTag().RenderToString();
     const std::string close = "</" + page.BodyTag().Name() + ">";
-    if (bodyHtml.size() >= close.size() && bodyHtml.compare(bodyHtml.size() - close.size(), close.size(), close) == 0)
+    if (bodyHtml.size() >= close.size() &&
+        bodyHtml.compare(bodyHtml.size() - close.size(), close.size(), close) == 0)
       bodyHtml = bodyHtml.substr(0, bodyHtml.size() - close.size()) + body + close;
     else
       bodyHtml = body;
 
-    std::string content = StyleElement(page) + script + "</HEAD>" + kCRLF + bodyHtml + "</HTML>" + kCRLF;
+    std::string content =
+        StyleElement(page) + script + "</HEAD>" + kCRLF + bodyHtml + "</HTML>" + kCRLF;
     if (A.ScriptMode) {
       AScripts->Add(LoaderScript(A, S, page, {}));
       AStream += content;
     } else if (A.Lazy) {
       content = std::string("<HTML><HEAD>") + kCRLF + kCRLF + content;
-      AStream += "<div id=\"" + HTMLEscape(name + "_temp_id") + "\"></div>" + kCRLF + LoaderScript(A, S, page, content);
+      AStream += "<div id=\"" + HTMLEscape(name + "_temp_id") + "\"></div>" + kCRLF +
+                 LoaderScript(A, S, page, content);
     } else {
       AStream += LoaderScript(A, S, page, {}) + kCRLF + "<HTML><HEAD>" + kCRLF + kCRLF + content;
     }
@@ -406,18 +431,21 @@ TRenderArgs MakeArgs(TIWBaseControl* ARegion, bool ABrowserResize, bool AKeepPos
 
 // ---------------------------------------------------------------- script (A)
 
-std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace, const std::string& AHTMLName,
-                                           bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                           const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID) {
+std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace,
+                                           const std::string& AHTMLName, bool ABrowserResize,
+                                           bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
+                                           const std::string& AAfterLazyLoadJS,
+                                           const std::string& AAppendToHTMLID) {
   if (!ARegion) throw EInvalidPointer();
   TIWBaseControl* parent = ContainerParent(ARegion);
   const bool parentIsForm = parent && dynamic_cast<TIWAppForm*>(parent);
   if (!parent || !dynamic_cast<IIWBaseContainer*>(parent) ||
       (!parentIsForm && !dynamic_cast<IIWBaseHTMLComponent*>(parent)))
-    throw EIWZQJQuery(Format("Region \"%s\" does not have a valid container Parent!", ARegion->GetName()));
+    throw EIWZQJQuery(
+        Format("Region \"%s\" does not have a valid container Parent!", ARegion->GetName()));
 
-  const TRenderArgs args = MakeArgs(ARegion, ABrowserResize, AKeepPosition, AMethod, AAfterLazyLoadJS,
-                                    AAppendToHTMLID, true);
+  const TRenderArgs args = MakeArgs(ARegion, ABrowserResize, AKeepPosition, AMethod,
+                                    AAfterLazyLoadJS, AAppendToHTMLID, true);
   TRenderState state;
   std::string html;
   TStringList scripts;
@@ -442,7 +470,8 @@ std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplac
     js.Add("  $element.append(htm);");
     js.Add("}else{");
     js.AddF(" debug.error(%s); ",
-            ZQJsEscape(Format("RenderRegionAsync: DOM Element with ID = \"%s\" is not found!", AAppendToHTMLID)));
+            ZQJsEscape(Format("RenderRegionAsync: DOM Element with ID = \"%s\" is not found!",
+                              AAppendToHTMLID)));
     js.Add("}");
   } else if (ZQGetParentNoFormTag(ARegion)) {
     js.Add("if ((typeof($elParent) != \"undefined\") && ($elParent.length > 0)) {");
@@ -470,47 +499,58 @@ std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplac
   std::string script = js.GetJoined();
   if (ZQJavascriptDebug()) return script;
   return "try { " + script +
-         "} catch(err) { alert(\"Script Error \\\"\" + err.message + \"\\\" in Render Async! Processing Full "
+         "} catch(err) { alert(\"Script Error \\\"\" + err.message + \"\\\" in Render Async! "
+         "Processing Full "
          "Submit...\"); " +
          Format("SubmitClickConfirm(%s,false,true,\"\") }", ZQJsEscape(name));
 }
 
 bool GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, std::string& AStream, TStringList* AScripts,
-                              bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                              const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID) {
-  const TRenderArgs args = MakeArgs(ARegion, ABrowserResize, AKeepPosition, AMethod, AAfterLazyLoadJS,
-                                    AAppendToHTMLID, AScripts != nullptr);
+                              bool ABrowserResize, bool AKeepPosition,
+                              TRenderRegionAsyncMethod AMethod, const std::string& AAfterLazyLoadJS,
+                              const std::string& AAppendToHTMLID) {
+  const TRenderArgs args = MakeArgs(ARegion, ABrowserResize, AKeepPosition, AMethod,
+                                    AAfterLazyLoadJS, AAppendToHTMLID, AScripts != nullptr);
   TRenderState state;
   return RenderHTML(args, state, AStream, AScripts);
 }
 
-std::string GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, TStringList* AScripts, bool ABrowserResize,
-                                     bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                     const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID) {
+std::string GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, TStringList* AScripts,
+                                     bool ABrowserResize, bool AKeepPosition,
+                                     TRenderRegionAsyncMethod AMethod,
+                                     const std::string& AAfterLazyLoadJS,
+                                     const std::string& AAppendToHTMLID) {
   std::string html;
-  GetRenderRegionAsyncHTML(ARegion, html, AScripts, ABrowserResize, AKeepPosition, AMethod, AAfterLazyLoadJS,
-                           AAppendToHTMLID);
+  GetRenderRegionAsyncHTML(ARegion, html, AScripts, ABrowserResize, AKeepPosition, AMethod,
+                           AAfterLazyLoadJS, AAppendToHTMLID);
   return html;
 }
 
-void RenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace, const std::string& AHTMLName,
-                                 bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                 const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID) {
+void RenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace,
+                                 const std::string& AHTMLName, bool ABrowserResize,
+                                 bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
+                                 const std::string& AAfterLazyLoadJS,
+                                 const std::string& AAppendToHTMLID) {
   ZQCheckIsCallBack("RenderRegionAsync");
   if (auto* region = dynamic_cast<TIWCustomRegion*>(ARegion)) region->ForceAlign();
-  const std::string script = GetRenderRegionAsyncToHTMLName(ARegion, AReplace, AHTMLName, ABrowserResize,
-                                                            AKeepPosition, AMethod, AAfterLazyLoadJS, AAppendToHTMLID);
+  const std::string script =
+      GetRenderRegionAsyncToHTMLName(ARegion, AReplace, AHTMLName, ABrowserResize, AKeepPosition,
+                                     AMethod, AAfterLazyLoadJS, AAppendToHTMLID);
   if (!script.empty()) ZQAddJavaScriptToAjaxResponse(script, false, true);
 }
 
-void RenderRegionAsync(TIWBaseControl* ARegion, bool AReplace, bool ABrowserResize, bool AKeepPosition,
-                       TRenderRegionAsyncMethod AMethod, const std::string& AAfterLazyLoadJS) {
-  RenderRegionAsyncToHTMLName(ARegion, AReplace, "", ABrowserResize, AKeepPosition, AMethod, AAfterLazyLoadJS, "");
+void RenderRegionAsync(TIWBaseControl* ARegion, bool AReplace, bool ABrowserResize,
+                       bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
+                       const std::string& AAfterLazyLoadJS) {
+  RenderRegionAsyncToHTMLName(ARegion, AReplace, "", ABrowserResize, AKeepPosition, AMethod,
+                              AAfterLazyLoadJS, "");
 }
 
-void RenderRegionAsync(TIWBaseControl* ARegion, TRenderRegionAsyncMethod AMethod, bool ABrowserResize,
-                       const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID) {
-  RenderRegionAsyncToHTMLName(ARegion, false, "", ABrowserResize, false, AMethod, AAfterLazyLoadJS, AAppendToHTMLID);
+void RenderRegionAsync(TIWBaseControl* ARegion, TRenderRegionAsyncMethod AMethod,
+                       bool ABrowserResize, const std::string& AAfterLazyLoadJS,
+                       const std::string& AAppendToHTMLID) {
+  RenderRegionAsyncToHTMLName(ARegion, false, "", ABrowserResize, false, AMethod, AAfterLazyLoadJS,
+                              AAppendToHTMLID);
 }
 
 // The region base's re-render hook: both AjaxReRender forms are the full form
@@ -519,11 +559,13 @@ void ZQInstallAsyncRender() {
   ZQSetRegionAsyncRenderer([](TIWCustomRegion* ARegion, bool ABrowserResize, bool AKeepPosition,
                               TRenderRegionAsyncMethod AMethod, const std::string& AAfterLazyLoadJS,
                               const std::string& AAppendToHTMLID) {
-    RenderRegionAsyncToHTMLName(ARegion, false, "", ABrowserResize, AKeepPosition, AMethod, AAfterLazyLoadJS,
-                                AAppendToHTMLID);
+    RenderRegionAsyncToHTMLName(ARegion, false, "", ABrowserResize, AKeepPosition, AMethod,
+                                AAfterLazyLoadJS, AAppendToHTMLID);
   });
 }
 
-void ZQRemoveAsyncRender() { ZQSetRegionAsyncRenderer({}); }
+void ZQRemoveAsyncRender() {
+  ZQSetRegionAsyncRenderer({});
+}
 
 }  // namespace zq

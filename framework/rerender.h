@@ -40,23 +40,29 @@ inline constexpr const char* kZQContentFunctionPrefix = "ZQGetContent_";
 // ZQCheckIsCallBack("RenderRegionAsync"), then adds the script of
 // GetRenderRegionAsyncToHTMLName to the callback response (nothing when the
 // render failed and its error was shown to the session).
-void RenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace, const std::string& AHTMLName,
-                                 bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                 const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID);
+void RenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace,
+                                 const std::string& AHTMLName, bool ABrowserResize,
+                                 bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
+                                 const std::string& AAfterLazyLoadJS,
+                                 const std::string& AAppendToHTMLID);
 void RenderRegionAsync(TIWBaseControl* ARegion, bool AReplace, bool ABrowserResize = false,
-                       bool AKeepPosition = false, TRenderRegionAsyncMethod AMethod = rramDefaultMethod,
+                       bool AKeepPosition = false,
+                       TRenderRegionAsyncMethod AMethod = rramDefaultMethod,
                        const std::string& AAfterLazyLoadJS = "");
-void RenderRegionAsync(TIWBaseControl* ARegion, TRenderRegionAsyncMethod AMethod, bool ABrowserResize,
-                       const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID);
+void RenderRegionAsync(TIWBaseControl* ARegion, TRenderRegionAsyncMethod AMethod,
+                       bool ABrowserResize, const std::string& AAfterLazyLoadJS,
+                       const std::string& AAppendToHTMLID);
 
 // The whole script: removal of the old content, files, placement of the new
 // HTML; wrapped in a try/catch that falls back to a full submit when script
 // debugging is off. Empty when the render failed and its error was shown to
 // the session. Raises EIWZQJQuery "Region \"%s\" does not have a valid
 // container Parent!" for a region without a container parent.
-std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace, const std::string& AHTMLName,
-                                           bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                           const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID);
+std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplace,
+                                           const std::string& AHTMLName, bool ABrowserResize,
+                                           bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
+                                           const std::string& AAfterLazyLoadJS,
+                                           const std::string& AAppendToHTMLID);
 
 // The region's HTML (its tag, style element and initialisation script). With
 // a script list the loader script (removal, files) goes into the list; without
@@ -66,11 +72,14 @@ std::string GetRenderRegionAsyncToHTMLName(TIWBaseControl* ARegion, bool AReplac
 // placeholder once the files have arrived. Returns false (and writes nothing)
 // when the render failed and its error was shown to the session.
 bool GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, std::string& AStream, TStringList* AScripts,
-                              bool ABrowserResize, bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                              const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID);
-std::string GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, TStringList* AScripts, bool ABrowserResize,
-                                     bool AKeepPosition, TRenderRegionAsyncMethod AMethod,
-                                     const std::string& AAfterLazyLoadJS, const std::string& AAppendToHTMLID);
+                              bool ABrowserResize, bool AKeepPosition,
+                              TRenderRegionAsyncMethod AMethod, const std::string& AAfterLazyLoadJS,
+                              const std::string& AAppendToHTMLID);
+std::string GetRenderRegionAsyncHTML(TIWBaseControl* ARegion, TStringList* AScripts,
+                                     bool ABrowserResize, bool AKeepPosition,
+                                     TRenderRegionAsyncMethod AMethod,
+                                     const std::string& AAfterLazyLoadJS,
+                                     const std::string& AAppendToHTMLID);
 
 // Installs / removes the functions above as the region base's re-render hook
 // (the library start-up's AsyncRender step).

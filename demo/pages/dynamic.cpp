@@ -39,8 +39,10 @@ class TDynamicPage : public TDemoPage {
     form_ = &AForm;
     DemoLabel(AForm, "LblDynTitle", "Dynamic", 16, ATop, 300);
     DemoButton(AForm, "BtnDynAdd", "Add panel", 16, ATop + 30, 110, [this] { AddPanel(); });
-    DemoButton(AForm, "BtnDynReplace", "Replace chart", 134, ATop + 30, 120, [this] { ReplaceChart(); });
-    DemoButton(AForm, "BtnDynRemove", "Remove panel", 262, ATop + 30, 120, [this] { RemovePanel(); });
+    DemoButton(AForm, "BtnDynReplace", "Replace chart", 134, ATop + 30, 120,
+               [this] { ReplaceChart(); });
+    DemoButton(AForm, "BtnDynRemove", "Remove panel", 262, ATop + 30, 120,
+               [this] { RemovePanel(); });
     status_ = DemoLabel(AForm, "LblDynStatus", "no panel", 400, ATop + 34, 420);
     clicked_ = DemoLabel(AForm, "LblDynClick", "no point clicked", 16, ATop + 64, 400);
     menuResult_ = DemoLabel(AForm, "LblDynMenu", "no menu command", 430, ATop + 64, 400);
@@ -102,7 +104,8 @@ class TDynamicPage : public TDemoPage {
     item->SetCaption("Ping the server");
     item->SetIcon("edit");
     item->GetOnCallback()->SetOnEvent(TIWZQEvent(menu_, [this](TObject*, TStringList* AParams) {
-      menuResult_->SetCaption("menu " + AParams->Values("key") + " on panel " + std::to_string(panels_));
+      menuResult_->SetCaption("menu " + AParams->Values("key") + " on panel " +
+                              std::to_string(panels_));
     }));
     panel_->SetContextMenu(menu_);
 
@@ -158,8 +161,8 @@ class TDynamicPage : public TDemoPage {
     click->GetBrowserParams()->AddParam("pointIndex", "pointIndex");
     click->GetBrowserParams()->AddParam("value", "data[1]");
     click->SetOnEvent(TIWZQEvent(c, [this, ABars](TObject*, TStringList* AParams) {
-      clicked_->SetCaption(Format("%s point %s, value %s", ABars ? "bar" : "line", AParams->Values("pointIndex"),
-                                  AParams->Values("value")));
+      clicked_->SetCaption(Format("%s point %s, value %s", ABars ? "bar" : "line",
+                                  AParams->Values("pointIndex"), AParams->Values("value")));
     }));
     return c;
   }

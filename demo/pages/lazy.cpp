@@ -1,4 +1,5 @@
-// Lazy loading: a page that starts without a chart and adds charts by callback, loading the chart's files only then.
+// Lazy loading: a page that starts without a chart and adds charts by callback, loading the chart's
+// files only then.
 // - "Add chart" makes a chart in the handler and sends it with the lazy
 //   method: the client loader fetches the stylesheets and scripts the page
 //   does not have yet, then inserts the chart and runs the after-load script;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "foundation/html.h"
-#include "foundation/properties.h"
 #include "foundation/jqcommon.h"
+#include "foundation/properties.h"
 #include "foundation/stringlist.h"
 #include "framework/region.h"
 #include "framework/rerender.h"
@@ -110,10 +110,14 @@ struct Fixture {
     return host.Callback("Probe", {});
   }
   // The script of the region during a callback.
-  std::string Script(TIWBaseControl* ARegion, bool AKeep = false, TRenderRegionAsyncMethod AMethod = rramOldMethod,
-                     bool AResize = false, const std::string& AAfter = "", const std::string& AAppend = "") {
+  std::string Script(TIWBaseControl* ARegion, bool AKeep = false,
+                     TRenderRegionAsyncMethod AMethod = rramOldMethod, bool AResize = false,
+                     const std::string& AAfter = "", const std::string& AAppend = "") {
     std::string s;
-    InCallback([&] { s = GetRenderRegionAsyncToHTMLName(ARegion, false, "", AResize, AKeep, AMethod, AAfter, AAppend); });
+    InCallback([&] {
+      s = GetRenderRegionAsyncToHTMLName(ARegion, false, "", AResize, AKeep, AMethod, AAfter,
+                                         AAppend);
+    });
     return s;
   }
 };
@@ -133,17 +137,26 @@ std::string LiteralAfter(const std::string& AScript, const std::string& APrefix)
     }
     c = AScript[++i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         const unsigned v = std::stoul(AScript.substr(i + 1, 4), nullptr, 16);
         i += 4;
-        if (v < 0x80) out += static_cast<char>(v);
-        else out += "<u" + std::to_string(v) + ">";
+        if (v < 0x80)
+          out += static_cast<char>(v);
+        else
+          out += "<u" + std::to_string(v) + ">";
         break;
       }
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;
@@ -156,11 +169,15 @@ size_t Count(const std::string& AText, const std::string& ASub) {
 }
 
 const char* kPanelContent =
-    "<script type=\"text/javascript\" id=\"PANEL_script\">\r\n\r\nfunction InitIWCLObjects_PANEL() {\r\n\r\n}\r\n"
+    "<script type=\"text/javascript\" id=\"PANEL_script\">\r\n\r\nfunction InitIWCLObjects_PANEL() "
+    "{\r\n\r\n}\r\n"
     "function Initialize_PANEL() { \r\nInitIWCLObjects_PANEL();\r\nprobeInit();\r\n\r\n}\r\n"
-    "$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  $(\"body\").on(\"load\",Initialize_PANEL());\r\n});\r\n</script>\r\n</HEAD>\r\n"
-    "<body><div id=\"PANEL\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;border-style:none;"
-    "overflow-x:hidden;overflow-y:hidden;\"><div id=\"PROBE\" style=\"position:absolute;left:0px;top:0px;"
+    "$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  "
+    "$(\"body\").on(\"load\",Initialize_PANEL());\r\n});\r\n</script>\r\n</HEAD>\r\n"
+    "<body><div id=\"PANEL\" "
+    "style=\"position:absolute;left:0px;top:0px;font-size:10pt;border-style:none;"
+    "overflow-x:hidden;overflow-y:hidden;\"><div id=\"PROBE\" "
+    "style=\"position:absolute;left:0px;top:0px;"
     "font-size:10pt;\">probe</div></div></body></HTML>\r\n";
 
 TEST(RenderRegionAsync, OldMethodScriptWithScriptDebugging) {
@@ -172,7 +189,9 @@ TEST(RenderRegionAsync, OldMethodScriptWithScriptDebugging) {
       "var links = \"\";\r\nif (AddLinkTags) {\r\n}\r\n"
       "var scripts = \"\";\r\nif (AddScriptTags) {\r\n}\r\n"
       "var htm = \"<HTML><HEAD>\\r\\n\" + links + scripts;\r\n"
-      "htm += " + ZQJsEscape(kPanelContent) + ";\r\n"
+      "htm += " +
+      ZQJsEscape(kPanelContent) +
+      ";\r\n"
       "$(\"#OUTER\").append(htm);\r\n";
   EXPECT_EQ(fx.Script(fx.panel), expected);
   // The default method with ZQRenderAsyncMethod at its start value is the old one.
@@ -191,10 +210,13 @@ TEST(RenderRegionAsync, OldMethodScriptWithScriptDebugging) {
 TEST(RenderRegionAsync, WithoutScriptDebuggingTheScriptFallsBackToAFullSubmit) {
   Fixture fx;
   const std::string s = fx.Script(fx.panel);
-  const std::string head = "try { if (typeof(PANELIWCL) != \"undefined\") Release_IWCL(PANELIWCL); $(\"#PANEL\").remove(); ";
+  const std::string head =
+      "try { if (typeof(PANELIWCL) != \"undefined\") Release_IWCL(PANELIWCL); "
+      "$(\"#PANEL\").remove(); ";
   EXPECT_EQ(s.substr(0, head.size()), head);
   const std::string tail =
-      "$(\"#OUTER\").append(htm); } catch(err) { alert(\"Script Error \\\"\" + err.message + \"\\\" in Render Async! "
+      "$(\"#OUTER\").append(htm); } catch(err) { alert(\"Script Error \\\"\" + err.message + "
+      "\"\\\" in Render Async! "
       "Processing Full Submit...\"); SubmitClickConfirm(\"PANEL\",false,true,\"\") }";
   ASSERT_GE(s.size(), tail.size());
   EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
@@ -211,15 +233,18 @@ TEST(RenderRegionAsync, RemovalPiecesInsideOutWithTheirSeparators) {
   fx.box->SetParent(fx.panel);
   const std::string box = "destroyBox(); ZQRelease_IWCL(\"BOXIWCL\");";
   std::string s = fx.Script(fx.panel);
-  EXPECT_NE(s.find("try { var frm = $(getSubmitForm()); " + box + " frm.find(\"input[name='EDIT1']\").remove(); "
+  EXPECT_NE(s.find("try { var frm = $(getSubmitForm()); " + box +
+                   " frm.find(\"input[name='EDIT1']\").remove(); "
                    "if (typeof(PANELIWCL)"),
             std::string::npos)
       << s;
   fx.host.Controller().JavaScriptDebug = true;
   s = fx.Script(fx.panel);
-  EXPECT_EQ(s.substr(0, 200).find("var frm = $(getSubmitForm());\r\ndestroyBox();\r\nZQRelease_IWCL(\"BOXIWCL\");\r\n\r\n"
-                                  "frm.find(\"input[name='EDIT1']\").remove();\r\nif (typeof(PANELIWCL)"),
-            0u)
+  EXPECT_EQ(
+      s.substr(0, 200).find(
+          "var frm = $(getSubmitForm());\r\ndestroyBox();\r\nZQRelease_IWCL(\"BOXIWCL\");\r\n\r\n"
+          "frm.find(\"input[name='EDIT1']\").remove();\r\nif (typeof(PANELIWCL)"),
+      0u)
       << s;
 }
 
@@ -232,9 +257,10 @@ TEST(RenderRegionAsync, Placement) {
   EXPECT_NE(fx.Script(fx.top).find("\r\n$(\"body\").append(htm);\r\n"), std::string::npos);
   // Keep position, script container: the placeholder takes the old element's place.
   std::string s = fx.Script(fx.box, true);
-  EXPECT_NE(s.find("var htmlElem = $(\"#BOX\");if (htmlElem.length > 0) { htmlElem.replaceWith($(\"<div "
-                   "id='BOX_temp_id'></div>\")); }\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find("var htmlElem = $(\"#BOX\");if (htmlElem.length > 0) { htmlElem.replaceWith($(\"<div "
+             "id='BOX_temp_id'></div>\")); }\r\n"),
+      std::string::npos)
       << s;
   EXPECT_NE(s.find("var tempHtmlElem = $(\"#BOX_temp_id\");\r\nif (tempHtmlElem.length > 0) { "
                    "tempHtmlElem.replaceWith(htm);\r\n}else{ $(\"#OUTER\").append(htm); }\r\n"),
@@ -249,17 +275,27 @@ TEST(RenderRegionAsync, Placement) {
   EXPECT_NE(s.find("$(\"#PANEL\").remove();\r\n"), std::string::npos);
   EXPECT_NE(s.find("}else{ $(\"#OUTER\").append(htm); }"), std::string::npos);
   // A target element: replaced or appended to.
-  fx.InCallback([&] { s = GetRenderRegionAsyncToHTMLName(fx.panel, true, "Target", false, false, rramOldMethod, "", ""); });
+  fx.InCallback([&] {
+    s = GetRenderRegionAsyncToHTMLName(fx.panel, true, "Target", false, false, rramOldMethod, "",
+                                       "");
+  });
   EXPECT_NE(s.find("\r\n$(\"#Target\").html(htm);\r\n"), std::string::npos);
-  fx.InCallback([&] { s = GetRenderRegionAsyncToHTMLName(fx.panel, false, "Target", false, false, rramOldMethod, "", ""); });
+  fx.InCallback([&] {
+    s = GetRenderRegionAsyncToHTMLName(fx.panel, false, "Target", false, false, rramOldMethod, "",
+                                       "");
+  });
   EXPECT_NE(s.find("\r\n$(\"#Target\").append(htm);\r\n"), std::string::npos);
   // Replace flag without a target: the parent's content is replaced.
-  fx.InCallback([&] { s = GetRenderRegionAsyncToHTMLName(fx.panel, true, "", false, false, rramOldMethod, "", ""); });
+  fx.InCallback([&] {
+    s = GetRenderRegionAsyncToHTMLName(fx.panel, true, "", false, false, rramOldMethod, "", "");
+  });
   EXPECT_NE(s.find("\r\n$(\"#OUTER\").html(htm);\r\n"), std::string::npos);
   // An element to append to, checked in the browser; hostile IDs stay inside their literal.
   s = fx.Script(fx.panel, false, rramOldMethod, false, "", "Dest\"</script>");
-  EXPECT_NE(s.find("var $element = $(\"#Dest\\\"<\\/script>\");\r\nif ($element.length) {\r\n  $element.append(htm);\r\n}else{\r\n"
-                   " debug.error(\"RenderRegionAsync: DOM Element with ID = \\\"Dest\\\"<\\/script>\\\" is not found!\"); \r\n}\r\n"),
+  EXPECT_NE(s.find("var $element = $(\"#Dest\\\"<\\/script>\");\r\nif ($element.length) {\r\n  "
+                   "$element.append(htm);\r\n}else{\r\n"
+                   " debug.error(\"RenderRegionAsync: DOM Element with ID = "
+                   "\\\"Dest\\\"<\\/script>\\\" is not found!\"); \r\n}\r\n"),
             std::string::npos)
       << s;
 }
@@ -267,7 +303,8 @@ TEST(RenderRegionAsync, Placement) {
 TEST(RenderRegionAsync, BrowserResizeKeepsOrCutsTheBodyResize) {
   Fixture fx;
   fx.host.Controller().JavaScriptDebug = true;
-  EXPECT_EQ(LiteralAfter(fx.Script(fx.panel, false, rramOldMethod, false), "htm += ").find("Body_OnResize();"),
+  EXPECT_EQ(LiteralAfter(fx.Script(fx.panel, false, rramOldMethod, false), "htm += ")
+                .find("Body_OnResize();"),
             std::string::npos);
   const std::string with = LiteralAfter(fx.Script(fx.panel, false, rramOldMethod, true), "htm += ");
   EXPECT_NE(with.find("probeInit();\r\n\r\nBody_OnResize();\r\n}\r\n"), std::string::npos) << with;
@@ -279,8 +316,10 @@ TEST(RenderRegionAsync, FilesOfTheNewContent) {
   fx.probe->ScriptFile = "/jq/a.js?v=1";
   fx.probe->CssFile = "/css/a.css";
   const std::string s = fx.Script(fx.panel);
-  EXPECT_NE(s.find("var links = \"\";\r\nif (AddLinkTags) {\r\n  links += AddLinkTags(\"\\/css\\/a.css\");\r\n}\r\n"
-                   "var scripts = \"\";\r\nif (AddScriptTags) {\r\n  scripts += AddScriptTags(\"\\/jq\\/a.js?v=1\");\r\n}\r\n"
+  EXPECT_NE(s.find("var links = \"\";\r\nif (AddLinkTags) {\r\n  links += "
+                   "AddLinkTags(\"\\/css\\/a.css\");\r\n}\r\n"
+                   "var scripts = \"\";\r\nif (AddScriptTags) {\r\n  scripts += "
+                   "AddScriptTags(\"\\/jq\\/a.js?v=1\");\r\n}\r\n"
                    "var htm = \"<HTML><HEAD>\\r\\n\" + links + scripts;"),
             std::string::npos)
       << s;
@@ -296,15 +335,25 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
   ASSERT_EQ(s.rfind("function ZQGetContent_", 0), 0u) << s;
   const std::string suffix = s.substr(22, 6);
   const std::string fn = "ZQGetContent_" + suffix;
-  EXPECT_EQ(s.find("function " + fn + "(){\r\nvar htm = \"<HTML><HEAD>\\r\\n\";\r\nhtm += "), 0u) << s;
+  EXPECT_EQ(s.find("function " + fn + "(){\r\nvar htm = \"<HTML><HEAD>\\r\\n\";\r\nhtm += "), 0u)
+      << s;
   const size_t content = s.find("htm += ");
   const size_t close = s.find("$(\"#OUTER\").append(htm);\r\n}\r\n");
-  const size_t release = s.find("if (typeof(PANELIWCL) != \"undefined\") Release_IWCL(PANELIWCL);\r\n$(\"#PANEL\").remove();\r\n");
+  const size_t release = s.find(
+      "if (typeof(PANELIWCL) != \"undefined\") "
+      "Release_IWCL(PANELIWCL);\r\n$(\"#PANEL\").remove();\r\n");
   const std::string loader =
-      "var filteredCssList_" + suffix + " = ZQFilterLoadedFiles([],true);\r\n"
-      "var filteredJsList_" + suffix + " = ZQFilterLoadedFiles([\"\\/x.js\"],false);\r\n"
-      "LazyLoad.css(filteredCssList_" + suffix + ", function () {\r\n"
-      "  LazyLoad.js(filteredJsList_" + suffix + ", function () {\r\n"
+      "var filteredCssList_" + suffix +
+      " = ZQFilterLoadedFiles([],true);\r\n"
+      "var filteredJsList_" +
+      suffix +
+      " = ZQFilterLoadedFiles([\"\\/x.js\"],false);\r\n"
+      "LazyLoad.css(filteredCssList_" +
+      suffix +
+      ", function () {\r\n"
+      "  LazyLoad.js(filteredJsList_" +
+      suffix +
+      ", function () {\r\n"
       "var hid = \"<input type=\\\"hidden\\\" name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"v\\\">\";\r\n"
       "var tempDiv = $(\"<div />\").append(hid);\r\n"
       "var ninps = tempDiv.find(\"input\");\r\n"
@@ -314,7 +363,9 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
       " if (old && old.length) old.remove();\r\n"
       "});\r\n"
       "frm.append(hid);\r\n\r\n"
-      "    " + fn + "();\r\n"
+      "    " +
+      fn +
+      "();\r\n"
       "after();\r\n"
       "  });\r\n"
       "});\r\n";
@@ -326,7 +377,11 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
   EXPECT_EQ(s.substr(s.size() - loader.size()), loader) << s;
   // The content initialises itself directly; the hidden input is not in it.
   const std::string html = LiteralAfter(s, "htm += ");
-  EXPECT_NE(html.find("$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  Initialize_PANEL();\r\n});"), std::string::npos) << html;
+  EXPECT_NE(
+      html.find(
+          "$(function() {\r\n  $(\"#PANEL_script\").remove();\r\n  Initialize_PANEL();\r\n});"),
+      std::string::npos)
+      << html;
   EXPECT_EQ(html.find("H1"), std::string::npos);
   // Each lazy render has its own function name.
   EXPECT_EQ(Count(fx.Script(fx.panel, false, rramLazyLoadMethod), fn), 0u);
@@ -337,7 +392,8 @@ TEST(RenderRegionAsync, HiddenInputsOfTheOldMethodRunBeforeTheContentScript) {
   fx.probe->Hidden = "H1";
   fx.probe->HiddenValue = "new";
   const std::string html = LiteralAfter(fx.Script(fx.panel), "htm += ");
-  EXPECT_EQ(html.find("<script type=\"text/javascript\" id=\"PANEL_script\">\r\n$(function() { var hid = \"<input type=\\\"hidden\\\" "
+  EXPECT_EQ(html.find("<script type=\"text/javascript\" id=\"PANEL_script\">\r\n$(function() { var "
+                      "hid = \"<input type=\\\"hidden\\\" "
                       "name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"new\\\">\"; var tempDiv"),
             0u)
       << html;
@@ -350,9 +406,11 @@ TEST(RenderRegionAsync, HostileContentArrivesIntact) {
   // Script mode: the HTML literal reads back exactly, and the script holds no
   // closing script tag.
   const std::string s = fx.Script(fx.panel);
-  EXPECT_NE(LiteralAfter(s, "htm += ").find("<div id=\"PROBE\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">" +
-                                            hostile + "</div>"),
-            std::string::npos);
+  EXPECT_NE(
+      LiteralAfter(s, "htm += ")
+          .find("<div id=\"PROBE\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">" +
+                hostile + "</div>"),
+      std::string::npos);
   EXPECT_EQ(s.find("</script"), std::string::npos);
   // It reaches the browser through the callback response unchanged.
   auto r = fx.InCallback([&] { RenderRegionAsync(fx.panel, false); });
@@ -366,8 +424,13 @@ TEST(RenderRegionAsync, LazyHTMLWithoutAScriptListInsertsItself) {
   fx.probe->Content = "<!--<script>";
   fx.probe->ScriptFile = "/x.js";
   std::string html;
-  fx.InCallback([&] { html = GetRenderRegionAsyncHTML(fx.panel, nullptr, false, false, rramLazyLoadMethod, "done();", ""); });
-  const std::string head = "<div id=\"PANEL_temp_id\"></div>\r\n<script type=\"text/javascript\">\r\nfunction ZQGetContent_";
+  fx.InCallback([&] {
+    html = GetRenderRegionAsyncHTML(fx.panel, nullptr, false, false, rramLazyLoadMethod, "done();",
+                                    "");
+  });
+  const std::string head =
+      "<div id=\"PANEL_temp_id\"></div>\r\n<script type=\"text/javascript\">\r\nfunction "
+      "ZQGetContent_";
   ASSERT_EQ(html.rfind(head, 0), 0u) << html;
   const std::string fn = html.substr(head.size() - 13, 19);
   // The function the loader calls is defined by the loader itself, and puts
@@ -379,19 +442,25 @@ TEST(RenderRegionAsync, LazyHTMLWithoutAScriptListInsertsItself) {
             std::string::npos);
   const std::string content = LiteralAfter(html, "var htm = ");
   EXPECT_EQ(content.rfind("<HTML><HEAD>\r\n\r\n<script", 0), 0u) << content;
-  EXPECT_NE(content.find(">probe") == std::string::npos ? content.find("<!--<script>") : 0, std::string::npos);
+  EXPECT_NE(content.find("font-size:10pt;\"><!--<script></div>"), std::string::npos) << content;
   // One script element: nothing inside closes it early.
   EXPECT_EQ(Count(html, "</script"), 1u) << html;
   EXPECT_EQ(html.substr(html.size() - 11), "\r\n</script>");
   // The old method without a list: loader, then the content with its files.
-  fx.InCallback([&] { html = GetRenderRegionAsyncHTML(fx.panel, nullptr, false, false, rramOldMethod, "", ""); });
-  EXPECT_EQ(html.rfind("<script type=\"text/javascript\">\r\nif (typeof(PANELIWCL)", 0), 0u) << html;
-  EXPECT_NE(html.find("if (scripts!= \"\") $(\"head\").append(scripts);\r\n</script>\r\n<HTML><HEAD>\r\n\r\n<script"),
+  fx.InCallback([&] {
+    html = GetRenderRegionAsyncHTML(fx.panel, nullptr, false, false, rramOldMethod, "", "");
+  });
+  EXPECT_EQ(html.rfind("<script type=\"text/javascript\">\r\nif (typeof(PANELIWCL)", 0), 0u)
+      << html;
+  EXPECT_NE(html.find("if (scripts!= \"\") "
+                      "$(\"head\").append(scripts);\r\n</script>\r\n<HTML><HEAD>\r\n\r\n<script"),
             std::string::npos)
       << html;
   // With a list, the loader goes into it.
   TStringList list;
-  fx.InCallback([&] { html = GetRenderRegionAsyncHTML(fx.panel, &list, false, false, rramOldMethod, "", ""); });
+  fx.InCallback([&] {
+    html = GetRenderRegionAsyncHTML(fx.panel, &list, false, false, rramOldMethod, "", "");
+  });
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0].rfind("if (typeof(PANELIWCL)", 0), 0u);
   EXPECT_EQ(html.rfind("<script type=\"text/javascript\" id=\"PANEL_script\">", 0), 0u) << html;
@@ -417,7 +486,8 @@ TEST(RenderRegionAsync, FailureMessages) {
     } catch (const EIWZQJQuery& e) {
       EXPECT_STREQ(e.what(), "Region \"Loose\" does not have a valid container Parent!");
     }
-    EXPECT_THROW((void)GetRenderRegionAsyncToHTMLName(nullptr, false, "", false, false, rramOldMethod, "", ""),
+    EXPECT_THROW((void)GetRenderRegionAsyncToHTMLName(nullptr, false, "", false, false,
+                                                      rramOldMethod, "", ""),
                  EInvalidPointer);
   });
   // Not owned by a form: shown to the session, nothing sent.
@@ -427,7 +497,9 @@ TEST(RenderRegionAsync, FailureMessages) {
   orphan->SetName("Orphan");
   orphan->SetParent(orphanParent);
   auto r = fx.InCallback([&] { RenderRegionAsync(orphan, false); });
-  EXPECT_EQ(r.Scripts, (std::vector<std::string>{"alert(\"Region \\\"Orphan\\\" is not owned by a IWForm!\");\r\n"}))
+  EXPECT_EQ(
+      r.Scripts,
+      (std::vector<std::string>{"alert(\"Region \\\"Orphan\\\" is not owned by a IWForm!\");\r\n"}))
       << r.Body;
   // A render error of the library's class: shown, the callback flag restored,
   // nothing sent.
@@ -442,7 +514,9 @@ TEST(RenderRegionAsync, FailureMessages) {
   EXPECT_EQ(fx.host.Form().PageContext(), nullptr);
   // A missing region in the HTML form: shown with a session, raised without.
   fx.probe->Fail = false;
-  r = fx.InCallback([&] { EXPECT_EQ(GetRenderRegionAsyncHTML(nullptr, nullptr, false, false, rramOldMethod, "", ""), ""); });
+  r = fx.InCallback([&] {
+    EXPECT_EQ(GetRenderRegionAsyncHTML(nullptr, nullptr, false, false, rramOldMethod, "", ""), "");
+  });
   EXPECT_EQ(r.Scripts, (std::vector<std::string>{"alert(\"Region not assigned!\");\r\n"}));
   TIWThreadSessionSwitch none(nullptr);
   try {
@@ -509,7 +583,8 @@ TEST(RenderRegionAsync, TwoSessionsAtOnceGetTheirOwnScripts) {
   host.Controller().HandleRequest(first, firstReply);
   firstReply.DrainStream();
   std::atomic<int> bad{0}, good{0};
-  auto run = [&](const std::function<hosttest::TCallbackResult()>& call, const std::string& own, const std::string& other) {
+  auto run = [&](const std::function<hosttest::TCallbackResult()>& call, const std::string& own,
+                 const std::string& other) {
     for (int i = 0; i < 25; ++i) {
       hosttest::TCallbackResult r = call();
       if (r.Scripts.size() != 1) {
@@ -519,8 +594,9 @@ TEST(RenderRegionAsync, TwoSessionsAtOnceGetTheirOwnScripts) {
       const std::string& s = r.Scripts[0];
       const size_t at = s.find("function ZQGetContent_");
       const std::string fn = at == std::string::npos ? "?" : s.substr(at + 9, 19);
-      const bool ok = Count(s, fn) == 2 && Count(s, "ZQGetContent_") == 2 && s.find(own) != std::string::npos &&
-                      s.find(other) == std::string::npos && Count(s, "value=\\\"" + own) == 1;
+      const bool ok = Count(s, fn) == 2 && Count(s, "ZQGetContent_") == 2 &&
+                      s.find(own) != std::string::npos && s.find(other) == std::string::npos &&
+                      Count(s, "value=\\\"" + own) == 1;
       ok ? ++good : ++bad;
     }
   };
