@@ -123,6 +123,8 @@ test('twenty add, replace and remove cycles leave nothing behind', async () => {
   const last = await census(page);
   assert.deepEqual(last, first, JSON.stringify(await page.evaluate(() =>
     [...document.querySelectorAll('*')].slice(-40).map((e) => e.tagName + '#' + e.id + '.' + e.className))));
+  // No menu of a removed panel is left.
+  assert.equal(await page.evaluate(() => document.querySelectorAll('ul.context-menu-list.DYNMENU').length), 0);
   // No client object of a freed control is left.
   const stale = await page.evaluate(() => ['DYNLINEJQObj', 'DYNBARSJQObj'].filter((n) => window[n]));
   assert.deepEqual(stale, []);

@@ -139,6 +139,9 @@ class TDynamicPage : public TDemoPage {
       status_->SetCaption("no panel");
       return;
     }
+    // The menu goes first, while the panel still names it: its plug-in is
+    // destroyed for the panel's selector.
+    Free(menu_);
     Free(panel_);  // sends the removal of the panel and of its plug-ins
     panel_ = nullptr;
     chart_ = nullptr;
