@@ -319,7 +319,8 @@ std::string TIWZQJQCustomPlot::jsDestroyJQPlot() {
   return Call(".destroy();");
 }
 std::string TIWZQJQCustomPlot::GetPluginDestroyJs() {
-  return TIWZQJQContainer::GetPluginDestroyJs() + Call(".destroy(); " + GetObjectName() + " = null;");
+  return TIWZQJQContainer::GetPluginDestroyJs() +
+         Call(".destroy(); " + GetObjectName() + " = null;");
 }
 void TIWZQJQCustomPlot::DestroyJQPlot() {
   AddJavaScriptToResponse(jsDestroyJQPlot(), true, true);

@@ -102,9 +102,10 @@ TEST_F(Chart, FreedDuringACallbackDestroysTheClientChartAndClearsItsVariable) {
   });
   std::string all;
   for (const auto& s : scripts) all += s;
-  const std::size_t destroy =
-      all.find("if ((typeof(CHART1JQObj) != \"undefined\") && (CHART1JQObj != null)) {CHART1JQObj.destroy(); "
-               "CHART1JQObj = null;}");
+  const std::size_t destroy = all.find(
+      "if ((typeof(CHART1JQObj) != \"undefined\") && (CHART1JQObj != null)) "
+      "{CHART1JQObj.destroy(); "
+      "CHART1JQObj = null;}");
   const std::size_t remove = all.find("$(\"#CHART1\").remove();");
   ASSERT_NE(destroy, std::string::npos) << all;
   ASSERT_NE(remove, std::string::npos) << all;

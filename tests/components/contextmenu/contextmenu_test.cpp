@@ -488,7 +488,8 @@ TEST_F(ContextMenu, FreedDuringACallbackDestroysThePluginForItsSelectors) {
     Free(menu);
     menu = nullptr;
   }));
-  EXPECT_NE(js.find("if ($.contextMenu) { $.contextMenu(\"destroy\",\".note,#PANEL1\"); }"), std::string::npos)
+  EXPECT_NE(js.find("if ($.contextMenu) { $.contextMenu(\"destroy\",\".note,#PANEL1\"); }"),
+            std::string::npos)
       << js;
   EXPECT_EQ(panel1->GetContextMenu(), nullptr);
 }
