@@ -23,10 +23,11 @@ using SpoolBudget = std::shared_ptr<std::atomic<uint64_t>>;
 
 class SpoolFile {
  public:
-  // Opens a nameless file in `folder` (made when missing); nullptr when it
-  // cannot.
+  // Opens a nameless file in `folder` (made when missing), with `reserve`
+  // bytes (a declared length) taken from the budget at once; nullptr when the
+  // budget cannot give them or no file can be made.
   static std::unique_ptr<SpoolFile> Open(const std::string& folder, SpoolBudget budget,
-                                         uint64_t budgetLimit);
+                                         uint64_t budgetLimit, uint64_t reserve);
   ~SpoolFile();
   SpoolFile(const SpoolFile&) = delete;
   SpoolFile& operator=(const SpoolFile&) = delete;
@@ -38,11 +39,12 @@ class SpoolFile {
   uint64_t Size() const { return size_; }
 
  private:
-  SpoolFile(int fd, SpoolBudget budget, uint64_t limit)
-      : fd_(fd), budget_(std::move(budget)), limit_(limit) {}
+  SpoolFile(int fd, SpoolBudget budget, uint64_t limit, uint64_t reserved)
+      : fd_(fd), budget_(std::move(budget)), limit_(limit), counted_(reserved) {}
   int fd_;
   SpoolBudget budget_;
   uint64_t limit_;
+  uint64_t counted_;  // bytes taken from the budget: the reserve, or the size past it
   uint64_t size_ = 0;
 };
 

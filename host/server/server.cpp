@@ -368,18 +368,29 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   }
 
   // Reads into the buffer, then calls `next`; a failure or a time-out closes.
+  // Heads are read with the short-read hint (see ShortReadBuffer); bodies are
+  // not: a body's reads are large, and the hint would miss a reset or an end
+  // that came with the last bytes of a client that breaks off, leaving the
+  // body waiting for its clock instead of ending at once.
   template <class Next>
   void ReadMore(Next next) {
     auto space = buffer_.prepare(buffer_.size() < kChunk ? kHeadRead : kChunk);
-    Sock().async_read_some(detail_server::ShortReadBuffer(space),
-                           [self = shared_from_this(), next](error_code ec, size_t n) {
-                             self->Enter([&] {
-                               if (self->phase_ == Phase::Closed) return;
-                               if (ec) return self->Close();
-                               self->buffer_.commit(n);
-                               next();
-                             });
-                           });
+    Sock().async_read_some(detail_server::ShortReadBuffer(space), OnRead(std::move(next)));
+  }
+  template <class Next>
+  void ReadMoreBody(Next next) {
+    Sock().async_read_some(buffer_.prepare(kChunk), OnRead(std::move(next)));
+  }
+  template <class Next>
+  auto OnRead(Next next) {
+    return [self = shared_from_this(), next](error_code ec, size_t n) {
+      self->Enter([&] {
+        if (self->phase_ == Phase::Closed) return;
+        if (ec) return self->Close();
+        self->buffer_.commit(n);
+        next();
+      });
+    };
   }
 
   // ------------------------------------------------------------ head
@@ -419,8 +430,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
         return b.size();
       });
     } else if (upload && (!length || *length > opt_.MaxBufferedBodyBytes)) {
-      spool_ =
-          detail_server::SpoolFile::Open(opt_.SpoolDirectory, srv_.spoolBudget, opt_.MaxSpoolBytes);
+      spool_ = detail_server::SpoolFile::Open(opt_.SpoolDirectory, srv_.spoolBudget,
+                                              opt_.MaxSpoolBytes, length.value_or(0));
       if (!spool_) return Refuse(503, "Service Unavailable", true);
       spooled_ = true;
       parser_->SetBodySink([this](std::string_view b) -> size_t {
@@ -486,7 +497,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     }
     lastRead_ = Clock::now();
     ArmBody();
-    ReadMore([this] { ReadBody(); });
+    ReadMoreBody([this] { ReadBody(); });
   }
 
   // The whole body is in: a spooled one becomes the request's body source.
