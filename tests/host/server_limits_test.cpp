@@ -636,9 +636,9 @@ TEST_F(ServerLimits, StopEndsAConnectionWhoseReplyWasGoingOut) {
   EXPECT_EQ(server_->OpenConnections(), 0u);
 }
 
-// After its first reply a kept-alive connection is read by the workers. A body
-// streamed to its handler must still be fed from the I/O side: with one
-// worker, waiting for the body there would wait for itself.
+// After its first reply a kept-alive connection is read by the workers. A
+// large body that comes next is read there without a worker waiting for it:
+// with one worker, a worker waiting for the body would wait for itself.
 TEST_F(ServerLimits, AStreamedBodyAfterAReplyIsFedWithTheOnlyWorkerReadingIt) {
   TServerOptions opt;
   opt.Workers = 1;
