@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a bench build.
+# Runs every benchmark program of a bench build. The server benchmark's
+# figures with a bound (another client's callback p99 beside 64 dripping
+# upload bodies: under 50 ms) fail the run when they miss it.
 set -euo pipefail
 build=${1:-build-bench}
 shopt -s nullglob
 progs=("$build"/bench/*_bench)
 [ ${#progs[@]} -eq 0 ] && { echo "bench: no benchmarks"; exit 0; }
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for p in "${progs[@]}"; do
   echo "== $(basename "$p")"
-  "$p"
+  "$p" | tee -a "$out"
 done
+status=0
+if grep -q '^slow_bodies=' "$out"; then
+  p99=$(sed -n 's/^slow_bodies=[0-9]* callback_p99_ms=\([0-9.]*\)$/\1/p' "$out")
+  if [ -z "$p99" ] || ! awk -v v="$p99" 'BEGIN { exit !(v < 50) }'; then
+    echo "bench: slow_bodies callback_p99_ms=${p99:-?} is not under 50 ms"
+    status=1
+  fi
+fi
+exit $status
