@@ -540,7 +540,7 @@ void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& repl
   } catch (...) {
     // Anything else failed (the main form of a new session, a parser):
     // logged, and the browser learns no more than the switch allows.
-    ZQLogCurrentException(gGetWebApplicationThreadVar(), &req, "request");
+    ZQLogCurrentException(nullptr, &req, "request");
     SetErrorReply(reply, 500, ZQExceptionReplyText(ShowErrorDetails));
   }
 }
