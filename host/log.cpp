@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,7 +12,6 @@
 #include "foundation/exception.h"
 #include "host/application.h"
 #include "host/http.h"
-#include "host/security.h"
 
 namespace zq {
 
@@ -104,22 +102,8 @@ std::string ZQFormatLogRecord(const TZQLogRecord& ARecord) {
 }
 
 std::string ZQLogSessionLabel(const TIWApplication& ASession) {
-  // A keyed hash of the ID, 8 hexadecimal digits: 32 bits of it say nothing
-  // useful about the 128-bit secret, and the process's random key keeps it
-  // from being computed elsewhere.
-  static const std::uint64_t key = [] {
-    std::uint64_t k = 0;
-    SecureRandomBytes(&k, sizeof k);
-    return k;
-  }();
-  std::uint64_t h = 14695981039346656037ull ^ key;
-  for (unsigned char c : ASession.AppID()) h = (h ^ c) * 1099511628211ull;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  h ^= h >> 32;
-  char out[9];
-  std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>(h & 0xFFFFFFFFu));
-  return out;
+  // The session's own label: random, unrelated to the cookie's value.
+  return ASession.Label();
 }
 
 void ZQLogCurrentException(const TIWApplication* ASession, const THTTPRequest* ARequest,

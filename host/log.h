@@ -48,7 +48,8 @@ void ZQRemoveLog();
 // client sends can start a line of its own.
 std::string ZQFormatLogRecord(const TZQLogRecord& ARecord);
 
-// The name a log line gives a session: no secret (not the cookie's value).
+// The name a log line gives a session: its label (TIWApplication::Label),
+// no secret (not the cookie's value).
 std::string ZQLogSessionLabel(const TIWApplication& ASession);
 
 // Logs the exception being handled (call it inside a catch block) with the
