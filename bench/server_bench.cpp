@@ -14,6 +14,9 @@
 //       32 callback clients beside 10,000 idle keep-alive connections
 //   slow_clients=1000 callback_p99_ms=<n>
 //       the same beside 1,000 clients sending a head byte a second
+//   slow_bodies=64 callback_p99_ms=<n>
+//       the same beside 64 uploads (eight client addresses) sending their
+//       bodies a byte a second
 //   session_idle_kib=<n>
 //       memory per idle session of a one-button form (10,000 sessions)
 //   rss_100k_callbacks_growth_pct=<n>
@@ -221,8 +224,15 @@ void StopChild(pid_t pid) {
 
 // ------------------------------------------------------------------ client
 
-int Connect(int port) {
+// `from`: the client's own loopback address (127.0.0.0/8); 0: the kernel's.
+int Connect(int port, uint32_t from = 0) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (from) {
+    sockaddr_in b{};
+    b.sin_family = AF_INET;
+    b.sin_addr.s_addr = htonl(from);
+    bind(fd, reinterpret_cast<sockaddr*>(&b), sizeof b);
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
@@ -341,6 +351,10 @@ LoadResult RunLoad(int port, const std::vector<std::string>& requests, double se
     }
   }
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+  // A request still unanswered counts with the time it has waited so far: a
+  // server that stops answering shows in the percentiles, not only in the rate.
+  for (auto& c : clients)
+    lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c.sent).count());
   for (auto& c : clients) close(c.fd);
   close(ep);
   r.rate = static_cast<double>(r.done) / took;
@@ -519,6 +533,57 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(r.failed));
     std::fflush(stdout);
     for (int fd : slow) close(fd);
+  }
+
+  // 64 uploads dripping their bodies, eight from each of eight client
+  // addresses (127.0.0.2 to 127.0.0.9: the server caps slow bodies per
+  // address), a byte a second each. A connection the server ends for its
+  // pace is opened again at once, as an attacker would.
+  {
+    constexpr int kBodies = 64;
+    const std::string head =
+        "POST /upload HTTP/1.1\r\nHost: b\r\nContent-Type: multipart/form-data; "
+        "boundary=B\r\nContent-Length: 10000000\r\n\r\n--B\r\nContent-Disposition: form-data; "
+        "name=\"f\"; filename=\"f.bin\"\r\n\r\n";
+    std::vector<int> bodies(kBodies, -1);
+    uint64_t reopened = 0;
+    auto open = [&](int i) {
+      bodies[i] = Connect(hostPort, INADDR_LOOPBACK + 1 + static_cast<uint32_t>(i % 8));
+      if (bodies[i] >= 0) (void)!send(bodies[i], head.data(), head.size(), MSG_NOSIGNAL);
+    };
+    for (int i = 0; i < kBodies; ++i) open(i);
+    auto last = Clock::now();
+    auto drip = [&] {
+      if (Clock::now() - last < std::chrono::seconds(1)) return;
+      last = Clock::now();
+      for (int i = 0; i < kBodies; ++i) {
+        char c;
+        const bool gone = bodies[i] < 0 || recv(bodies[i], &c, 1, MSG_DONTWAIT) == 0 ||
+                          send(bodies[i], "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0;
+        if (!gone) continue;
+        if (bodies[i] >= 0) close(bodies[i]);
+        ++reopened;
+        open(i);
+      }
+    };
+    std::atomic<bool> done{false};
+    std::thread dripper([&] {
+      while (!done) {
+        drip();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // slow bodies by now
+    LoadResult r = RunLoad(hostPort, CallbackRequests(hostPort, 32), secs);
+    done = true;
+    dripper.join();
+    std::printf("slow_bodies=%d callback_p99_ms=%.2f\n", kBodies, r.p99ms);
+    std::fprintf(stderr, "  slow bodies: %.0f callbacks/s, %llu failed, %llu bodies reopened\n",
+                 r.rate, static_cast<unsigned long long>(r.failed),
+                 static_cast<unsigned long long>(reopened));
+    std::fflush(stdout);
+    for (int fd : bodies)
+      if (fd >= 0) close(fd);
   }
 
   // Server memory over 100,000 callbacks, after 20,000 to warm up.

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   options.MaxRequestBytes = controller->MaxRequestSize;
   options.MaxUploadBytes = controller->MaxUploadSize;
   options.MaxFields = controller->MaxFields;
+  options.SpoolDirectory = controller->CacheDir + "/spool";  // large upload bodies as they arrive
 
   zq::TZQHTTPServer server(
       [&](zq::THTTPRequest& req, zq::THTTPReply& reply) { controller->HandleRequest(req, reply); },

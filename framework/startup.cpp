@@ -6,6 +6,7 @@
 #include "foundation/jqcommon.h"
 #include "framework/pagescripts.h"
 #include "framework/requestcapture.h"
+#include "framework/rerender.h"
 #include "host/log.h"
 #include "host/zqhelpers.h"
 #include "options/jsonobj.h"
@@ -25,7 +26,12 @@ struct TStartupState {
 };
 
 TStartupState& State() {
-  static TStartupState* s = new TStartupState;  // never freed: used up to process exit
+  static TStartupState* s = [] {
+    auto* state = new TStartupState;  // never freed: used up to process exit
+    state->Slots[static_cast<int>(TZQStartupSlot::AsyncRender)] = {&ZQInstallAsyncRender, &ZQRemoveAsyncRender,
+                                                                   nullptr};
+    return state;
+  }();
   return *s;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a bench build. The figures the project
-# tracks must each be printed by one of them (session_bench: the memory an
-# anonymous visit of the showcase keeps); a missing one fails the run.
+# Runs every benchmark program of a bench build. The server benchmark's
+# figures with a bound (another client's callback p99 beside 64 dripping
+# upload bodies: under 50 ms) fail the run when they miss it, and so does a
+# figure the project tracks that no program printed (session_bench: the
+# memory an anonymous visit of the showcase keeps).
 set -euo pipefail
 build=${1:-build-bench}
 shopt -s nullglob
@@ -13,11 +15,18 @@ for p in "${progs[@]}"; do
   echo "== $(basename "$p")"
   "$p" | tee -a "$out"
 done
-missing=""
-for key in anon_session_kib; do
-  grep -q "^$key=" "$out" || missing+=" $key"
-done
-if [ -n "$missing" ]; then
-  echo "bench: no figure for:$missing" >&2
-  exit 1
+status=0
+if grep -q '^slow_bodies=' "$out"; then
+  p99=$(sed -n 's/^slow_bodies=[0-9]* callback_p99_ms=\([0-9.]*\)$/\1/p' "$out")
+  if [ -z "$p99" ] || ! awk -v v="$p99" 'BEGIN { exit !(v < 50) }'; then
+    echo "bench: slow_bodies callback_p99_ms=${p99:-?} is not under 50 ms"
+    status=1
+  fi
 fi
+for key in anon_session_kib; do
+  if ! grep -q "^$key=" "$out"; then
+    echo "bench: no figure for $key"
+    status=1
+  fi
+done
+exit $status

@@ -701,11 +701,16 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
   /* ------------------------------------------------------------ lazy load */
 
   var loaded = {}; // absolute URL -> true, for files this runtime loaded
+  var inflight = {}; // absolute URL -> callbacks waiting while the file loads
 
+  /* A file still loading is not loaded yet: whoever needs it waits for it. */
   function isLoaded(url, css) {
     var abs = absoluteUrl(url);
     if (loaded[abs]) {
       return true;
+    }
+    if (inflight[abs]) {
+      return false;
     }
     var els = css ? document.querySelectorAll("link[href]") : document.querySelectorAll("script[src]");
     for (var i = 0; i < els.length; i++) {
@@ -741,9 +746,24 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
         return;
       }
       var url = files.shift();
+      var abs = absoluteUrl(url);
+      if (inflight[abs]) {
+        // Asked for again while it loads: go on once it is there, not before.
+        inflight[abs].push(next);
+        return;
+      }
       if (isLoaded(url, css)) {
         next();
         return;
+      }
+      inflight[abs] = [];
+      function arrived() {
+        var waiting = inflight[abs] || [];
+        delete inflight[abs];
+        next();
+        for (var i = 0; i < waiting.length; i++) {
+          waiting[i]();
+        }
       }
       var el;
       if (css) {
@@ -758,12 +778,12 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
         el.src = url;
       }
       el.onload = function () {
-        loaded[absoluteUrl(url)] = true;
-        next();
+        loaded[abs] = true;
+        arrived();
       };
       el.onerror = function () {
         debug.error("LazyLoad: could not load " + url);
-        next();
+        arrived();
       };
       document.head.appendChild(el);
     }

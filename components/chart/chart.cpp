@@ -318,6 +318,10 @@ std::string TIWZQJQCustomPlot::Call(const std::string& ATail) {
 std::string TIWZQJQCustomPlot::jsDestroyJQPlot() {
   return Call(".destroy();");
 }
+std::string TIWZQJQCustomPlot::GetPluginDestroyJs() {
+  return TIWZQJQContainer::GetPluginDestroyJs() +
+         Call(".destroy(); " + GetObjectName() + " = null;");
+}
 void TIWZQJQCustomPlot::DestroyJQPlot() {
   AddJavaScriptToResponse(jsDestroyJQPlot(), true, true);
 }

@@ -119,6 +119,9 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
 
   std::string jsDestroyJQPlot();
   void DestroyJQPlot();
+  // When the chart leaves the page (freed or rendered again during a
+  // callback): the client chart is destroyed and its page variable cleared.
+  std::string GetPluginDestroyJs() override;
   std::string jsDrawJQPlot();
   void DrawJQPlot();
   std::string jsDrawSeries(ISuperObject AOptions, int ASeriesIndex);

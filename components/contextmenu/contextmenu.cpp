@@ -744,7 +744,10 @@ TIWZQJQCustomContextMenu::~TIWZQJQCustomContextMenu() = default;
 
 void TIWZQJQCustomContextMenu::BeforeDestruction() {
   // The free notifications are released by the component base; the
-  // controls may already be gone (freed first by the same owner).
+  // controls may already be gone (freed first by the same owner). The
+  // plug-in's destruction, sent by the base, still names the selectors.
+  FDestroySelectors = FOptions ? GetSelectors() : std::string();
+  FDestroying = true;
   FOptions.reset();
   FInternalControls.clear();
   FImages = nullptr;
@@ -969,7 +972,7 @@ std::unique_ptr<TIWHTMLTag> TIWZQJQCustomContextMenu::RenderHTML(TIWCompContext&
 
 std::string TIWZQJQCustomContextMenu::GetPluginDestroyJs() {
   std::string js = TIWZQJQComponent::GetPluginDestroyJs();
-  const std::string selectors = GetSelectors();
+  const std::string selectors = FDestroying ? FDestroySelectors : GetSelectors();
   if (!selectors.empty())
     js += Format("if (%s.contextMenu) { %s.contextMenu(\"destroy\",%s); }", ZQJQuery, ZQJQuery,
                  Lit(selectors));

@@ -583,6 +583,10 @@ class TIWZQJQCustomContextMenu : public TIWZQJQComponent, public IIWZQRegionCont
   Owned<TIWZQJQContextMenuOptions> FOptions;
   TImageList* FImages = nullptr;
   std::vector<TComponent*> FInternalControls;
+  // The selectors the menu had when its destruction began: its options are
+  // freed before the component base sends the plug-in's destruction.
+  std::string FDestroySelectors;
+  bool FDestroying = false;
 };
 
 class TIWZQJQContextMenu : public TIWZQJQCustomContextMenu {

@@ -4,26 +4,31 @@
 // Threads: IOThreads run the listening socket, every timer, and the sockets
 // of new, slow and streaming connections through asynchronous operations, and
 // never wait for a handler; Workers (threads that run a context of their own)
-// run the handler, read streamed request bodies and produce streamed reply
-// chunks. A worker also sends the reply it made; the kept-alive connection
-// then stays with the workers' context, whose reactor they take turns to run,
+// run the handler and produce streamed reply chunks. No thread ever waits for
+// a client's bytes: every read is asynchronous. A worker also sends the reply it made; the
+// kept-alive connection then stays with the workers' context, whose reactor they take turns to run,
 // so that a client's next request is read and handled by one worker, without
 // a hand-over (see ServerConnection::MoveToWorkers). Each connection posts to
 // its own strand, every entry holds its lock, and it goes through
 //   Idle -> Head -> [Body] -> Handling -> Writing -> Idle (keep-alive) | closed
 // with one deadline, kept by the I/O side's timer: KeepAliveTimeout while
-// idle, HeaderTimeout for the whole head from its first byte, ReadTimeout
-// between body reads, WriteTimeout
-// between writes.
+// idle, HeaderTimeout for the whole head from its first byte, WriteTimeout
+// between writes; a body has its own clock (see BodyKeepsPace()).
 //
-// Bodies: a body of pages, callbacks and other posts (MaxRequestBytes) and an
-// upload body up to MaxBufferedBodyBytes are read on the I/O side into
-// THTTPRequest::Content before the handler runs; a longer upload, or one of
-// unknown length, is handed to the handler as a body source fed through a
-// bounded pipe (at most two chunks ahead of the handler). A declared length
-// over the limit is answered 413 at once (the body is read and dropped when
-// it is short, so the connection stays usable; otherwise the connection is
-// closed), a chunked body is cut off when it passes the limit.
+// Bodies are read whole before the handler runs, asynchronously, by the
+// context that watches the socket: a body of pages, callbacks and other posts
+// (MaxRequestBytes) and an upload body up to MaxBufferedBodyBytes into
+// THTTPRequest::Content; a longer upload, or one of unknown length, into a
+// nameless spool file (host/server/bodyspool.h), which the handler reads back
+// through THTTPRequest::BodySource. A body must arrive within
+// BodyTimeoutSeconds, at MinBodyBytesPerSecond over each rate window, without
+// a pause over ReadTimeoutSeconds; a client address has at most
+// MaxSlowBodiesPerAddress bodies still arriving a second after their head.
+// A body that fails any of these, or breaks off, closes its connection, and
+// its spool file goes with it. A declared length over the limit is answered
+// 413 at once (the body is read and dropped when it is short, so the
+// connection stays usable; otherwise the connection is closed), a chunked
+// body is cut off when it passes the limit.
 // HEAD is answered as GET without the body.
 #include "host/server/server.h"
 
@@ -51,6 +56,7 @@
 
 #include "foundation/asciicase.h"
 #include "host/http.h"
+#include "host/server/bodyspool.h"
 #include "host/server/requestparser.h"
 
 namespace zq::detail_server {
@@ -115,17 +121,18 @@ namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
-constexpr size_t kChunk = 64 * 1024;           // read size and reply chunk size
-constexpr size_t kHeadRead = 4096;             // read size while the buffer holds little
-constexpr size_t kPipeBytes = 2 * kChunk;      // streamed body bytes read ahead of the handler
+constexpr size_t kChunk = 64 * 1024;        // read size and reply chunk size
+constexpr size_t kHeadRead = 4096;          // read size while the buffer holds little
+constexpr size_t kBodyReserve = 64 * 1024;  // memory a declared body length reserves at most
+constexpr auto kSlowBodyAfter = std::chrono::seconds(1);  // a body still arriving then is slow
 constexpr uint64_t kDrainBytes = 1024 * 1024;  // a refused body this short is read and dropped
 
 bool IsMultipart(std::string_view contentType) {
   return StartsWithTextAscii(contentType, "multipart/form-data");
 }
 
-// A body streamed to its handler, up to the upload limit: multipart (the
-// host's own one-pass parser) or one a content parser claims.
+// An upload body, up to the upload limit: multipart (the host's own one-pass
+// parser) or one a content parser claims.
 bool IsUpload(const THTTPRequest& req) {
   const std::string* type = req.Headers().Find("Content-Type");
   return (type && IsMultipart(*type)) || ContentParserClaims(req);
@@ -138,67 +145,6 @@ std::string PlainReply(int code, std::string_view text, bool close) {
          "nosniff\r\nContent-Length: " +
          std::to_string(body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
 }
-
-// Streamed request body bytes between the I/O side (producer) and the
-// handler's body source (consumer).
-struct BodyPipe {
-  std::mutex m;
-  std::condition_variable cv;
-  std::string data;
-  size_t pos = 0;
-  bool done = false;
-  int error = 0;                 // status to answer: 400 broken off, 408 too slow, 413 too long
-  bool paused = false;           // the producer waits for room
-  std::function<void()> resume;  // restarts the producer (posted to its strand)
-
-  size_t Room() const {
-    return data.size() - pos >= kPipeBytes ? 0 : kPipeBytes - (data.size() - pos);
-  }
-};
-
-class PipeSource : public THTTPBodySource {
- public:
-  PipeSource(std::shared_ptr<BodyPipe> pipe, std::optional<uint64_t> length,
-             std::chrono::seconds timeout)
-      : pipe_(std::move(pipe)), length_(length), timeout_(timeout) {}
-  std::optional<uint64_t> Length() const override { return length_; }
-
- protected:
-  size_t ReadSome(char* buffer, size_t size) override {
-    std::function<void()> resume;
-    size_t n = 0;
-    {
-      std::unique_lock<std::mutex> lock(pipe_->m);
-      BodyPipe& p = *pipe_;
-      if (!p.cv.wait_for(lock, timeout_,
-                         [&p] { return p.pos < p.data.size() || p.done || p.error; }))
-        throw EHTTPBodyError(408, "The request body stopped arriving");
-      if (p.pos == p.data.size()) {
-        if (p.error == 413) throw EHTTPBodyError(413, "Request body too large");
-        if (p.error) throw EHTTPBodyError(p.error, "The request body was broken off");
-        return 0;
-      }
-      n = std::min(size, p.data.size() - p.pos);
-      std::memcpy(buffer, p.data.data() + p.pos, n);
-      p.pos += n;
-      if (p.pos == p.data.size()) {
-        p.data.clear();
-        p.pos = 0;
-      }
-      if (p.paused && p.Room() >= kChunk) {
-        p.paused = false;
-        resume = p.resume;
-      }
-    }
-    if (resume) resume();
-    return n;
-  }
-
- private:
-  std::shared_ptr<BodyPipe> pipe_;
-  std::optional<uint64_t> length_;
-  std::chrono::seconds timeout_;
-};
 
 }  // namespace
 
@@ -218,6 +164,8 @@ struct TZQHTTPServer::Impl {
   bool stopped = false;
   std::unordered_map<ServerConnection*, std::weak_ptr<ServerConnection>> conns;
   std::unordered_map<std::string, size_t> perAddress;
+  std::unordered_map<std::string, size_t> slowBodies;  // per address
+  detail_server::SpoolBudget spoolBudget = std::make_shared<std::atomic<uint64_t>>(0);
 
   // The workers' context: handler jobs, reply chunks, and the sockets of
   // kept-alive connections whose last reply a worker sent (see
@@ -245,11 +193,26 @@ struct TZQHTTPServer::Impl {
     if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
     cv.notify_all();
   }
+  // A body of `address` has turned slow: false when the address has its
+  // share of slow bodies already.
+  bool CountSlowBody(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m);
+    size_t& n = slowBodies[address];
+    if (opt.MaxSlowBodiesPerAddress && n >= opt.MaxSlowBodiesPerAddress) return false;
+    ++n;
+    return true;
+  }
+  void ForgetSlowBody(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m);
+    auto it = slowBodies.find(address);
+    if (it != slowBodies.end() && --it->second == 0) slowBodies.erase(it);
+  }
 };
 
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
  public:
   using Impl = TZQHTTPServer::Impl;
+  using Clock = std::chrono::steady_clock;
   ServerConnection(Impl& srv, tcp::socket socket, std::string address)
       : srv_(srv),
         opt_(srv.opt),
@@ -257,7 +220,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
         onWorkers_(srv.workIoc),
         timer_(socket_.get_executor()),
         address_(std::move(address)) {}
-  ~ServerConnection() { srv_.Forget(this, address_); }
+  ~ServerConnection() {
+    if (slowCounted_) srv_.ForgetSlowBody(address_);
+    srv_.Forget(this, address_);
+  }
 
   // Every entry (posted work, completion handlers, the worker's reply) holds
   // the connection's lock; the rest runs under it.
@@ -271,12 +237,13 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     ReadHead();
   }
 
-  // On the strand: the server stops. Connections between requests close now,
-  // the others once their reply is out.
+  // On the strand: the server stops. Connections between requests, or whose
+  // request has not fully arrived, close now, the others once their reply is
+  // out.
   void OnStop() {
     std::lock_guard<std::mutex> lock(m_);
     closeAfter_ = true;
-    if (phase_ == Phase::Idle || phase_ == Phase::Head) Close();
+    if (phase_ == Phase::Idle || phase_ == Phase::Head || phase_ == Phase::Body) Close();
   }
   void ForceClose() {
     std::lock_guard<std::mutex> lock(m_);
@@ -294,9 +261,21 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     limits.MaxHeaderCount = opt_.MaxHeaderCount;
     limits.MaxHeaderBytes = opt_.MaxHeaderBytes;
     parser_.emplace(*req_, limits);
-    pipe_.reset();
-    streamed_ = false;
+    EndBody();
+    spooled_ = false;
     drain_ = false;
+  }
+
+  // The body is in, or will never be: its spool file (unless handed to the
+  // request) goes, and it counts as slow no more.
+  void EndBody() {
+    spool_.reset();
+    spoolFailed_ = false;
+    bodyBytes_ = 0;
+    if (slowCounted_) {
+      slowCounted_ = false;
+      srv_.ForgetSlowBody(address_);
+    }
   }
 
   // One deadline per connection, one timer wait behind it: Arm() and Disarm()
@@ -304,8 +283,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // the deadline has passed and otherwise waits again for the deadline as it
   // is then. The wait is restarted only for a deadline earlier than the one
   // it waits for, so a request costs no timer operation at all.
-  void Arm(int seconds) {
-    deadline_ = Clock::now() + std::chrono::seconds(std::max(1, seconds));
+  void Arm(int seconds) { ArmAt(Clock::now() + std::chrono::seconds(std::max(1, seconds))); }
+  void ArmAt(Clock::time_point at) {
+    deadline_ = at;
     if (!timerWaiting_ || deadline_ < timerAt_) WaitForDeadline();
   }
   void Disarm() { deadline_ = Clock::time_point::max(); }
@@ -319,7 +299,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
       if (gen != self->timerGen_) return;  // replaced by a later wait
       self->timerWaiting_ = false;
       if (self->phase_ == Phase::Closed || self->deadline_ == Clock::time_point::max()) return;
-      if (Clock::now() >= self->deadline_) return self->Close();
+      if (Clock::now() >= self->deadline_ &&
+          !(self->phase_ == Phase::Body && self->BodyKeepsPace()))
+        return self->Close();
       self->WaitForDeadline();
     });
   }
@@ -333,7 +315,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     error_code ec;
     Sock().shutdown(tcp::socket::shutdown_both, ec);
     Sock().close(ec);
-    FailPipe(400);
+    EndBody();
   }
 
   // The socket in use: the I/O threads' (socket_) or, for a kept-alive
@@ -344,9 +326,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // workers (their context's reactor): the next request is read,
   // parsed and handled by the worker that sees it arrive, without a trip
   // through the I/O thread and a hand-over to a worker. Idle time-outs stay
-  // with the I/O side's timer. A body streamed to its handler or a streamed
-  // reply moves the connection back (MoveToIO): those are fed by the I/O
-  // side, so that workers waiting for a body never wait for one another.
+  // with the I/O side's timer. A request body is read there too, by
+  // asynchronous reads that hold no worker while they wait; a streamed reply
+  // moves the connection back (MoveToIO): its chunks go as the client takes
+  // them, which no worker waits for either.
   // Only between operations: nothing is pending on the socket moved.
   void MoveToWorkers() {
     if (!workersWatch_) workersWatch_ = MoveSocket(socket_, onWorkers_);
@@ -384,29 +367,30 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     Handle();
   }
 
-  void FailPipe(int code) {
-    if (!pipe_) return;
-    std::lock_guard<std::mutex> lock(pipe_->m);
-    if (!pipe_->done && !pipe_->error) pipe_->error = code;
-    pipe_->cv.notify_all();
-  }
-
   // Reads into the buffer, then calls `next`; a failure or a time-out closes.
+  // Heads are read with the short-read hint (see ShortReadBuffer); bodies are
+  // not: a body's reads are large, and the hint would miss a reset or an end
+  // that came with the last bytes of a client that breaks off, leaving the
+  // body waiting for its clock instead of ending at once.
   template <class Next>
   void ReadMore(Next next) {
     auto space = buffer_.prepare(buffer_.size() < kChunk ? kHeadRead : kChunk);
-    Sock().async_read_some(detail_server::ShortReadBuffer(space),
-                           [self = shared_from_this(), next](error_code ec, size_t n) {
-                             self->Enter([&] {
-                               if (self->phase_ == Phase::Closed) return;
-                               if (ec) {
-                                 self->FailPipe(400);
-                                 return self->Close();
-                               }
-                               self->buffer_.commit(n);
-                               next();
-                             });
-                           });
+    Sock().async_read_some(detail_server::ShortReadBuffer(space), OnRead(std::move(next)));
+  }
+  template <class Next>
+  void ReadMoreBody(Next next) {
+    Sock().async_read_some(buffer_.prepare(kChunk), OnRead(std::move(next)));
+  }
+  template <class Next>
+  auto OnRead(Next next) {
+    return [self = shared_from_this(), next](error_code ec, size_t n) {
+      self->Enter([&] {
+        if (self->phase_ == Phase::Closed) return;
+        if (ec) return self->Close();
+        self->buffer_.commit(n);
+        next();
+      });
+    };
   }
 
   // ------------------------------------------------------------ head
@@ -440,51 +424,37 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     }
     parser_->body_limit(drain_ ? kDrainBytes : limit);
     parser_->eager(true);
-    if (!drain_ && upload && (!length || *length > opt_.MaxBufferedBodyBytes)) streamed_ = true;
-    if (streamed_) {
-      MoveToIO();
-      if (phase_ == Phase::Closed) return;
-    }
     if (drain_) {
-      parser_->SetBodySink([](std::string_view b) { return b.size(); });
-    } else if (streamed_) {
-      pipe_ = std::make_shared<BodyPipe>();
-      std::weak_ptr<ServerConnection> weak = shared_from_this();
-      pipe_->resume = [weak] {
-        if (auto self = weak.lock())
-          asio::post(self->Executor(), [self] {
-            std::lock_guard<std::mutex> lock(self->m_);
-            self->FeedBody();
-          });
-      };
       parser_->SetBodySink([this](std::string_view b) {
-        std::lock_guard<std::mutex> lock(pipe_->m);
-        const size_t n = std::min(b.size(), pipe_->Room());
-        pipe_->data.append(b.data(), n);
-        if (n) pipe_->cv.notify_all();
-        return n;
+        bodyBytes_ += b.size();
+        return b.size();
+      });
+    } else if (upload && (!length || *length > opt_.MaxBufferedBodyBytes)) {
+      spool_ = detail_server::SpoolFile::Open(opt_.SpoolDirectory, srv_.spoolBudget,
+                                              opt_.MaxSpoolBytes, length.value_or(0));
+      if (!spool_) return Refuse(503, "Service Unavailable", true);
+      spooled_ = true;
+      parser_->SetBodySink([this](std::string_view b) -> size_t {
+        if (!spool_->Append(b)) {
+          spoolFailed_ = true;
+          return 0;  // the parser stops here; ReadBody() refuses the body
+        }
+        bodyBytes_ += b.size();
+        return b.size();
       });
     } else {
-      if (length) req_->Content.reserve(static_cast<size_t>(*length));
+      if (length)
+        req_->Content.reserve(static_cast<size_t>(std::min<uint64_t>(*length, kBodyReserve)));
       parser_->SetBodySink([this](std::string_view b) {
         req_->Content.append(b.data(), b.size());
+        bodyBytes_ += b.size();
         return b.size();
       });
     }
     phase_ = Phase::Body;
-    Arm(opt_.ReadTimeoutSeconds);
-    auto go = [this] {
-      if (streamed_) {
-        const auto declared = parser_->content_length();
-        req_->SetBodySource(std::make_unique<PipeSource>(
-            pipe_, declared ? std::optional<uint64_t>(*declared) : std::nullopt,
-            std::chrono::seconds(opt_.ReadTimeoutSeconds + 1)));
-        Dispatch();
-        FeedBody();
-      } else {
-        ReadBody();
-      }
-    };
+    StartBodyClock();
+    ArmBody();
+    auto go = [this] { ReadBody(); };
     if (parser_->ExpectsContinue() && !drain_) {
       auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
       asio::async_write(Sock(), asio::buffer(*text),
@@ -512,77 +482,84 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     if (buffer_.size() > 0) {
       error_code ec;
       PutBody(ec);
+      if (spoolFailed_) return Refuse(503, "Service Unavailable", true);
       if (ec)
         return Refuse(parser_->FailureStatus(ec),
                       ec == bhttp::error::body_limit ? "Payload Too Large" : "Bad Request", true);
       if (parser_->is_done()) {
         Disarm();
-        if (drain_) return Refuse(413, "Payload Too Large", !keepAlive_);
-        return Dispatch();
+        if (drain_) {
+          EndBody();
+          return Refuse(413, "Payload Too Large", !keepAlive_);
+        }
+        return BodyArrived();
       }
     }
-    Arm(opt_.ReadTimeoutSeconds);
-    ReadMore([this] { ReadBody(); });
+    lastRead_ = Clock::now();
+    ArmBody();
+    ReadMoreBody([this] { ReadBody(); });
   }
 
-  // Streamed body: feeds the pipe while it has room, on the strand.
-  void FeedBody() {
-    if (phase_ == Phase::Closed || abandoned_ || !pipe_) return;
-    for (;;) {
-      if (buffer_.size() > 0) {
-        {
-          std::lock_guard<std::mutex> lock(pipe_->m);
-          if (pipe_->Room() == 0) {
-            pipe_->paused = true;
-            Disarm();  // waiting for the handler is not the client's fault
-            return;
-          }
-        }
-        error_code ec;
-        const bool consumed = PutBody(ec);
-        if (ec) {
-          std::lock_guard<std::mutex> lock(pipe_->m);
-          pipe_->error = parser_->FailureStatus(ec) == 413 ? 413 : 400;
-          pipe_->cv.notify_all();
-          closeAfter_ = true;
-          return;
-        }
-        if (parser_->is_done()) {
-          Disarm();
-          std::lock_guard<std::mutex> lock(pipe_->m);
-          pipe_->done = true;
-          pipe_->cv.notify_all();
-          return;
-        }
-        // The parser stops where the pipe is full (see TRequestParser's
-        // sink): what is left waits for room, unless the parser took
-        // nothing: then it holds an unfinished chunk header that needs more
-        // bytes.
-        if (consumed && buffer_.size() > 0) continue;
-      }
-      break;
+  // The whole body is in: a spooled one becomes the request's body source.
+  void BodyArrived() {
+    if (spool_) {
+      spooledSize_ = spool_->Size();
+      const auto declared = parser_->content_length();
+      req_->SetBodySource(std::make_unique<detail_server::SpoolBodySource>(
+          std::move(spool_), declared ? std::optional<uint64_t>(*declared) : std::nullopt));
     }
-    Arm(opt_.ReadTimeoutSeconds);
-    auto self = shared_from_this();
-    auto space = buffer_.prepare(kChunk);
-    Sock().async_read_some(detail_server::ShortReadBuffer(space), [self](error_code ec, size_t n) {
-      std::lock_guard<std::mutex> lock(self->m_);
-      if (self->phase_ == Phase::Closed || self->abandoned_) return;
-      if (ec) {
-        self->FailPipe(ec == asio::error::operation_aborted ? 408 : 400);
-        self->closeAfter_ = true;
-        return;
-      }
-      self->buffer_.commit(n);
-      self->FeedBody();
-    });
+    EndBody();
+    Dispatch();
+  }
+
+  // The body's clock: it starts once the head is in.
+  void StartBodyClock() {
+    const auto now = Clock::now();
+    bodyEnd_ = now + std::chrono::seconds(std::max(1, opt_.BodyTimeoutSeconds));
+    slowAt_ = now + kSlowBodyAfter;
+    windowStart_ = now;
+    windowBytes_ = bodyBytes_;
+    lastRead_ = now;
+  }
+  // The connection's deadline while a body arrives: the next moment its pace
+  // is to be looked at (see BodyKeepsPace()).
+  void ArmBody() {
+    auto next =
+        std::min({bodyEnd_, lastRead_ + std::chrono::seconds(std::max(1, opt_.ReadTimeoutSeconds)),
+                  windowStart_ + std::chrono::seconds(std::max(1, opt_.BodyRateWindowSeconds))});
+    if (!slowCounted_) next = std::min(next, slowAt_);
+    ArmAt(next);
+  }
+  // At the body's deadline (under the lock): false when the body is late,
+  // too slow, stalled, or one slow body too many for its client address;
+  // otherwise the next deadline is set.
+  bool BodyKeepsPace() {
+    const auto now = Clock::now();
+    if (now >= bodyEnd_) return false;
+    if (now >= lastRead_ + std::chrono::seconds(std::max(1, opt_.ReadTimeoutSeconds))) return false;
+    const auto window = std::chrono::seconds(std::max(1, opt_.BodyRateWindowSeconds));
+    if (now >= windowStart_ + window) {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_);
+      if ((bodyBytes_ - windowBytes_) * 1000 <
+          opt_.MinBodyBytesPerSecond * static_cast<uint64_t>(seconds.count()))
+        return false;
+      windowStart_ = now;
+      windowBytes_ = bodyBytes_;
+    }
+    if (!slowCounted_ && now >= slowAt_) {
+      if (!srv_.CountSlowBody(address_)) return false;
+      slowCounted_ = true;
+    }
+    ArmBody();
+    return true;
   }
 
   // ------------------------------------------------------------ handling
   void Dispatch() {
-    if (!streamed_) Disarm();
+    Disarm();
     phase_ = Phase::Handling;
-    if (tOnWorker && !streamed_) {
+    if (tOnWorker) {
       handleHere_ = true;  // the worker that read it goes on with it
       return;
     }
@@ -607,7 +584,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     THTTPReply* reply = &replyObject;
     bool closeAfter = false;
     std::string why;
-    if (!r.Parse(opt_.MaxFields, &why, !streamed_)) {
+    if (!r.Parse(opt_.MaxFields, &why)) {
       ++srv_.refused;
       SetPlain(*reply, 400, why.empty() ? std::string("Bad Request") : why);
     } else {
@@ -675,17 +652,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // ------------------------------------------------------------ writing
   void WriteReply(THTTPReply& reply, std::shared_ptr<StreamState> stream, bool closeAfter) {
     if (phase_ == Phase::Closed) return;
-    if (streamed_) {
-      std::lock_guard<std::mutex> lock(pipe_->m);
-      if (!pipe_->done) {
-        // The handler left body bytes unread: they cannot be told from the
-        // next request, so the connection ends with this reply.
-        abandoned_ = true;
-        closeAfter = true;
-        error_code ec;
-        Sock().cancel(ec);
-      }
-    }
+    // A handler that stopped reading a spooled body refused it (an upload over
+    // its own cap, say): the client is let go with this reply, as it would be
+    // if the body were still arriving.
+    if (spooled_ && req_->BodySource().BytesRead() < spooledSize_) closeAfter = true;
     phase_ = Phase::Writing;
     if (closeAfter || closeAfter_ || srv_.stopping || !keepAlive_ ||
         ++count_ >= opt_.KeepAliveMaxCount)
@@ -950,7 +920,6 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     Send(PlainReply(code, text, closing_), std::string());
   }
 
-  using Clock = std::chrono::steady_clock;
   Impl& srv_;
   const TServerOptions& opt_;
   std::mutex m_;           // held by every entry, see Start()
@@ -962,7 +931,12 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   boost::beast::flat_buffer buffer_{64 * 1024 * 1024};
   std::unique_ptr<THTTPRequest> req_;
   std::optional<TRequestParser> parser_;
-  std::shared_ptr<BodyPipe> pipe_;
+  // The body under way: its spool file, the bytes in, its clock.
+  std::unique_ptr<detail_server::SpoolFile> spool_;
+  uint64_t spooledSize_ = 0;
+  uint64_t bodyBytes_ = 0, windowBytes_ = 0;
+  Clock::time_point bodyEnd_, slowAt_, windowStart_, lastRead_;
+  bool spoolFailed_ = false, slowCounted_ = false;
   Phase phase_ = Phase::Idle;
   uint64_t timerGen_ = 0;                                  // the timer wait that counts
   Clock::time_point deadline_ = Clock::time_point::max();  // max: none
@@ -971,7 +945,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   uint64_t lingerBytes_ = 0;
   int count_ = 0;
   bool keepAlive_ = true, http10_ = false, head_ = false;
-  bool streamed_ = false, drain_ = false, abandoned_ = false;
+  bool spooled_ = false, drain_ = false;
   bool closeAfter_ = false, closing_ = false;
   // The worker that ran the handler is sending its reply (Written() leaves
   // the next read to it, see HandleOne()); a worker read a whole request

@@ -1,18 +1,22 @@
 // Embedded HTTP server in front of the host, event-driven on Boost.Asio with
 // Beast's HTTP/1.1 parser. Connections are served by a few I/O threads that
 // never block: an idle or slow connection costs a socket and a little memory,
-// no thread. A complete request head (and a small body) goes to a separate
-// pool of handler threads, where the handler (normally
-// TIWServerController::HandleRequest) may wait for a session lock; the worker
-// sends the reply while the socket takes it, the I/O side the rest, and the
-// workers then read the kept-alive connection's next request themselves. Large
-// upload bodies are streamed to the handler (THTTPRequest::BodySource),
-// streamed replies are sent chunk by chunk as the client takes them.
+// no thread. A complete request (head and whole body) goes to a separate pool
+// of handler threads, where the handler (normally
+// TIWServerController::HandleRequest) may wait for a session lock; no handler
+// thread ever waits for a client's bytes. The worker sends the reply while the
+// socket takes it, the I/O side the rest, and the workers then read the
+// kept-alive connection's next request themselves, asynchronously. Large
+// upload bodies are spooled to a nameless file as they arrive and read back by
+// the handler (THTTPRequest::BodySource); streamed replies are sent chunk by
+// chunk as the client takes them.
 //
-// Every phase has its own time-out (header read, body read, idle keep-alive,
-// write), the request line, header count and header size have limits (414,
-// 431), bodies too (413, refused while they stream), and the number of open
-// connections is capped, in all and optionally per client address.
+// Every phase has its own time-out (header read, body, idle keep-alive,
+// write); a body also has a total time and a minimum rate, and the bodies
+// still arriving from one client address are capped. The request line, header
+// count and header size have limits (414, 431), bodies too (413, refused while
+// they arrive), and the number of open connections is capped, in all and
+// optionally per client address.
 //
 // The server listens on 127.0.0.1 unless told otherwise. The libraries stay
 // inside server.cpp; this header is light.
@@ -44,9 +48,14 @@ struct TServerOptions {
   // Body of multipart uploads and of bodies a content parser claims (see
   // RegisterContentParser in host/http.h).
   size_t MaxUploadBytes = 64 * 1024 * 1024;
-  // Upload bodies longer than this (or of unknown length) are not read
-  // before the handler runs: it reads them from THTTPRequest::BodySource.
+  // Upload bodies longer than this (or of unknown length) are spooled to a
+  // nameless file in SpoolDirectory as they arrive (the system's temporary
+  // folder when empty; made when missing); the handler reads them back from
+  // THTTPRequest::BodySource. All spooled bodies at once hold at most
+  // MaxSpoolBytes; one that would pass it is refused (503).
   size_t MaxBufferedBodyBytes = 1024 * 1024;
+  std::string SpoolDirectory;
+  uint64_t MaxSpoolBytes = 4ull << 30;
   size_t MaxFields = 2000;                 // form plus query fields per request
   size_t MaxRequestLineBytes = 16 * 1024;  // 414 beyond
   size_t MaxHeaderCount = 100;             // 431 beyond
@@ -58,9 +67,18 @@ struct TServerOptions {
   int KeepAliveTimeoutSeconds = 5;         // idle time of a kept-alive connection
   int HeaderTimeoutSeconds = 10;           // whole request head, from its first byte
   int ReadTimeoutSeconds = 30;             // body: longest pause between two reads
-  int WriteTimeoutSeconds = 30;            // reply: longest pause between two writes
-  int StopTimeoutSeconds = 30;             // Stop() waits this long for requests under way
-  std::string ScriptName;                  // passed on as THTTPRequest::ScriptName
+  // A body, from the end of its head, must be whole within BodyTimeoutSeconds
+  // and bring at least MinBodyBytesPerSecond over every BodyRateWindowSeconds;
+  // otherwise its connection is closed.
+  int BodyTimeoutSeconds = 600;
+  uint64_t MinBodyBytesPerSecond = 1024;
+  int BodyRateWindowSeconds = 5;
+  // Bodies still arriving a second after their head, per client address;
+  // the connection of one more is closed. 0: no cap.
+  size_t MaxSlowBodiesPerAddress = 8;
+  int WriteTimeoutSeconds = 30;  // reply: longest pause between two writes
+  int StopTimeoutSeconds = 30;   // Stop() waits this long for requests under way
+  std::string ScriptName;        // passed on as THTTPRequest::ScriptName
 };
 
 // Thrown when the server cannot listen on the address and port asked for.

@@ -24,86 +24,15 @@
 
 #include "host/http.h"
 #include "host/server/server.h"
+#include "tests/host/server_client.h"
 
 namespace zq {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A raw loopback socket with a receive time-out.
-class Raw {
- public:
-  explicit Raw(int port, int timeoutMs = 5000) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);  // a stuck peer fails the test
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~Raw() { ::close(fd_); }
-  Raw(const Raw&) = delete;
-  bool Ok() const { return ok_; }
-  bool Send(std::string_view d) {
-    while (!d.empty()) {
-      ssize_t n = ::send(fd_, d.data(), d.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      d.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  // Reads until `marker` has arrived (or the peer closes / times out).
-  std::string ReadUntil(std::string_view marker) {
-    while (buf_.find(marker) == std::string::npos)
-      if (!Fill()) break;
-    return buf_;
-  }
-  // Reads one reply with a Content-Length body; "" when none came.
-  std::string ReadReply() {
-    size_t end;
-    while ((end = buf_.find("\r\n\r\n")) == std::string::npos)
-      if (!Fill()) return std::string();
-    size_t len = 0;
-    size_t cl = buf_.find("Content-Length: ");
-    if (cl != std::string::npos && cl < end) len = std::stoul(buf_.substr(cl + 16));
-    while (buf_.size() < end + 4 + len)
-      if (!Fill()) return std::string();
-    std::string r = buf_.substr(0, end + 4 + len);
-    buf_.erase(0, end + 4 + len);
-    return r;
-  }
-  // True when the peer has closed the connection (EOF or reset) in time.
-  bool Closed() {
-    char c;
-    for (;;) {
-      ssize_t n = ::recv(fd_, &c, 1, 0);
-      if (n == 0) return true;
-      if (n < 0) return errno == ECONNRESET;
-    }
-  }
-  int Fd() const { return fd_; }
-  std::string& Buffer() { return buf_; }
-  bool Fill() {
-    char tmp[65536];
-    ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-    if (n <= 0) return false;
-    buf_.append(tmp, static_cast<size_t>(n));
-    return true;
-  }
-
- private:
-  int fd_;
-  bool ok_ = false;
-  std::string buf_;
-};
-
-int Status(const std::string& reply) {
-  return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0;
-}
+using testclient::Raw;
+using testclient::Status;
 
 // Sanitizers keep freed memory aside, so RSS bounds hold only without them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -707,9 +636,9 @@ TEST_F(ServerLimits, StopEndsAConnectionWhoseReplyWasGoingOut) {
   EXPECT_EQ(server_->OpenConnections(), 0u);
 }
 
-// After its first reply a kept-alive connection is read by the workers. A body
-// streamed to its handler must still be fed from the I/O side: with one
-// worker, waiting for the body there would wait for itself.
+// After its first reply a kept-alive connection is read by the workers. A
+// large body that comes next is read there without a worker waiting for it:
+// with one worker, a worker waiting for the body would wait for itself.
 TEST_F(ServerLimits, AStreamedBodyAfterAReplyIsFedWithTheOnlyWorkerReadingIt) {
   TServerOptions opt;
   opt.Workers = 1;

@@ -93,6 +93,25 @@ class Chart : public ::testing::Test {
   TIWThreadSessionSwitch sw;
 };
 
+// ---------------------------------------------------------------- removal
+
+TEST_F(Chart, FreedDuringACallbackDestroysTheClientChartAndClearsItsVariable) {
+  auto scripts = InCallback([&] {
+    Free(chart);
+    chart = nullptr;
+  });
+  std::string all;
+  for (const auto& s : scripts) all += s;
+  const std::size_t destroy = all.find(
+      "if ((typeof(CHART1JQObj) != \"undefined\") && (CHART1JQObj != null)) "
+      "{CHART1JQObj.destroy(); "
+      "CHART1JQObj = null;}");
+  const std::size_t remove = all.find("$(\"#CHART1\").remove();");
+  ASSERT_NE(destroy, std::string::npos) << all;
+  ASSERT_NE(remove, std::string::npos) << all;
+  EXPECT_LT(destroy, remove);
+}
+
 // ---------------------------------------------------------------- page script
 
 TEST_F(Chart, RenderScriptWithDataIsOneLineWithoutDebugging) {

@@ -481,4 +481,17 @@ TEST_F(ContextMenu, SelectorDisabledInACallback) {
 }
 
 }  // namespace
+TEST_F(ContextMenu, FreedDuringACallbackDestroysThePluginForItsSelectors) {
+  panel1->SetContextMenu(menu);
+  menu->GetJQContextMenuOptions()->GetSelectorStringList()->AddSelector(".note");
+  const std::string js = Joined(InCallback([&] {
+    Free(menu);
+    menu = nullptr;
+  }));
+  EXPECT_NE(js.find("if ($.contextMenu) { $.contextMenu(\"destroy\",\".note,#PANEL1\"); }"),
+            std::string::npos)
+      << js;
+  EXPECT_EQ(panel1->GetContextMenu(), nullptr);
+}
+
 }  // namespace zq
