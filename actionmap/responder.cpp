@@ -11,6 +11,7 @@
 #include "foundation/superobject.h"
 #include "host/application.h"
 #include "host/http.h"
+#include "host/log.h"
 #include "host/zqhelpers.h"
 
 namespace zq {
@@ -271,7 +272,15 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
     if (session) isIE = BrowserIsIE(session->Browser());
     TStringList params;
     ZQGetRequestList(ARequest, params, true);
-    item->GetEvent()(path.Action, &params, ARequest, AReply);
+    try {
+      item->GetEvent()(path.Action, &params, ARequest, AReply);
+    } catch (const Exception&) {
+      // The handler's failure is logged here and answered by its response
+      // type below; one from outside the library's hierarchy goes on to the
+      // host, which logs it and answers without its text.
+      ZQLogCurrentException(session, &ARequest, "action");
+      throw;
+    }
   } catch (const Exception& e) {
     ReportFailure(e, item.get(), isIE, AReply);
   }
