@@ -136,3 +136,48 @@ test('a menu chosen by two panels opens on both', async () => {
   await page.close();
   assert.deepEqual(errors, []);
 });
+
+test('items show their own icons: a jQuery UI icon and a picture', async () => {
+  const { page, errors } = await openDemoPage(env, 'contextmenu');
+  await openMenu(page);
+  const icon = (text) => item(page, text).locator('> span.zq-cm-icon');
+  await icon('Starred').waitFor({ state: 'visible', timeout: 10000 });
+  const star = await icon('Starred').evaluate((e) => {
+    const cs = getComputedStyle(e);
+    return { cls: e.className, bg: cs.backgroundImage, w: e.offsetWidth, h: e.offsetHeight };
+  });
+  assert.match(star.cls, /\bui-icon\b/);
+  assert.match(star.cls, /\bui-icon-star\b/);
+  // The theme's icon sheet is drawn (not an empty span).
+  assert.notEqual(star.bg, 'none', JSON.stringify(star));
+  assert.ok(star.w > 0 && star.h > 0, JSON.stringify(star));
+  const pic = await icon('Pictured').evaluate((e) => {
+    const cs = getComputedStyle(e);
+    return { bg: cs.backgroundImage, w: e.offsetWidth, h: e.offsetHeight };
+  });
+  assert.match(pic.bg, /^url\("data:image\/png;base64,/, JSON.stringify(pic));
+  assert.equal(pic.w, 16);
+  assert.equal(pic.h, 16);
+  // The picture's pixels are on screen: a shot of the icon shows the
+  // chequered red and blue.
+  const shot = (await icon('Pictured').screenshot()).toString('base64');
+  const colours = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
+    return [img.width, img.height, at(0, 0), at(2, 0)];
+  }, shot);
+  assert.equal(colours[0], 16);
+  assert.equal(colours[1], 16);
+  const near = (got, want) => got.every((v, i) => Math.abs(v - want[i]) <= 8);
+  assert.ok(near(colours[2], [200, 30, 30, 255]) && near(colours[3], [30, 30, 200, 255]), JSON.stringify(colours));
+  await saveScreenshot(page, 'contextmenu-icons');
+  await page.keyboard.press('Escape');
+  await page.close();
+  assert.deepEqual(errors, []);
+});

@@ -19,6 +19,11 @@ namespace {
 
 using namespace zq;
 
+// A 16x16 chequered PNG.
+constexpr const char* kChequeredIcon =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAALUlEQVR42mM4ISf3H4Tl5E6AMal8"
+    "Bko0g9gMlGiGG0CJNxhGw2A0DEbDAMwGAFzLAx8RBV95AAAAAElFTkSuQmCC";
+
 class TContextMenuPage : public TDemoPage {
  public:
   int Build(TDemoForm& AForm, int ATop) override {
@@ -70,6 +75,9 @@ class TContextMenuPage : public TDemoPage {
           copy_->SetVisible(true);
           Report(p);
         }));
+    // Icons of their own: a jQuery UI icon and a picture (11 and 12).
+    Item(items, "Starred", "")->GetCustomIcon()->SetUIIcon("ui-icon-star");
+    Item(items, "Pictured", "")->GetCustomIcon()->GetPicture()->SetUrl(kChequeredIcon);
     panel_->SetContextMenu(menu_);
 
     auto button = [&](const char* bname, const char* caption, int left,
