@@ -1,4 +1,5 @@
 #include "components/contextmenu/contextmenu.h"
+#include "components/contextmenu/contextmenuscript.h"
 
 #include <algorithm>
 
@@ -37,19 +38,8 @@ ZQ_IMPLEMENT_CLASS(TIWZQJQCustomContextMenu) {
 }
 ZQ_IMPLEMENT_CLASS(TIWZQJQContextMenu) {}
 
-namespace {
-
-// A script string literal of the text (JSON string: quotes, backslashes, "/"
-// and control characters escaped, so no "</script>" can occur).
-std::string Lit(std::string_view AText) {
-  return ZQJsEscape(AText);
-}
-
-std::string Dbg() {
-  return ZQIfDebug("\r\n");
-}
-
-}  // namespace
+using contextmenu_script::Dbg;
+using contextmenu_script::Lit;
 
 // ---------------------------------------------------------------- callbacks
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/contextmenu/contextmenu.h"
+#include "components/contextmenu/contextmenuscript.h"
 #include "events/browserparams.h"
 #include "events/jscript.h"
 #include "foundation/format.h"
@@ -78,18 +79,8 @@ ZQ_IMPLEMENT_CLASS(TIWZQJQContextMenuItem) {
 }
 ZQ_IMPLEMENT_CLASS(TIWZQJQContextMenuItems) {}
 
-namespace {
-
-// A script string literal of the text (see contextmenu.cpp).
-std::string Lit(std::string_view AText) {
-  return ZQJsEscape(AText);
-}
-
-std::string Dbg() {
-  return ZQIfDebug("\r\n");
-}
-
-}  // namespace
+using contextmenu_script::Dbg;
+using contextmenu_script::Lit;
 
 // ---------------------------------------------------------------- type options
 
