@@ -3,7 +3,8 @@
 // item reaches its server handler with its key and the values of the input
 // items, the server opens the menu at a point and hides it, hiding item 1
 // during a callback hides that item while item 0 has a sub-menu, a select
-// option with quotes renders, the keyboard drives the menu, and the console
+// option with quotes renders, the keyboard drives the menu, items show their
+// own icons (a jQuery UI icon and a picture, pixels checked), and the console
 // stays clean.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -161,7 +162,9 @@ test('items show their own icons: a jQuery UI icon and a picture', async () => {
   // The picture's pixels are on screen: a shot of the icon shows the
   // chequered red and blue.
   const shot = (await icon('Pictured').screenshot()).toString('base64');
-  const colours = await page.evaluate(async (b64) => {
+  // The element may sit on a fraction of a pixel: count the pixels near
+  // each of the two colours rather than read fixed places.
+  const counts = await page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -169,13 +172,17 @@ test('items show their own icons: a jQuery UI icon and a picture', async () => {
     c.width = img.width; c.height = img.height;
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
-    const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
-    return [img.width, img.height, at(0, 0), at(2, 0)];
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const near = (i, rgb) => rgb.every((v, k) => Math.abs(d[i + k] - v) <= 40);
+    let red = 0, blue = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (near(i, [200, 30, 30])) red++;
+      if (near(i, [30, 30, 200])) blue++;
+    }
+    return { w: img.width, h: img.height, red, blue };
   }, shot);
-  assert.equal(colours[0], 16);
-  assert.equal(colours[1], 16);
-  const near = (got, want) => got.every((v, i) => Math.abs(v - want[i]) <= 8);
-  assert.ok(near(colours[2], [200, 30, 30, 255]) && near(colours[3], [30, 30, 200, 255]), JSON.stringify(colours));
+  assert.ok(counts.w >= 16 && counts.w <= 17 && counts.h >= 16 && counts.h <= 17, JSON.stringify(counts));
+  assert.ok(counts.red >= 40 && counts.blue >= 40, JSON.stringify(counts));
   await saveScreenshot(page, 'contextmenu-icons');
   await page.keyboard.press('Escape');
   await page.close();

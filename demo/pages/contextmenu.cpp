@@ -2,8 +2,9 @@
 // separator, a check box, a radio group, a select whose option text holds
 // quotes and a text input, whose values reach the server with the chosen
 // item's key; items that hide and show another item during their callback;
-// buttons that open the menu at a point and hide it from the server; and a
-// second menu that two panels chose.
+// items with icons of their own (a jQuery UI icon, a picture); buttons that
+// open the menu at a point and hide it from the server; and a second menu
+// that two panels chose.
 #include <string>
 
 #include "components/contextmenu/contextmenu.h"
