@@ -401,6 +401,9 @@ void TIWZQJQCustomPlot::ReInitialize(ISuperObject AData, ISuperObject AOptions) 
 }
 
 std::string TIWZQJQCustomPlot::jsChartToImage(TIWZQJSContainer* AImage) {
+  if (!AImage) throw EIWZQJQuery("Image cannot be nil.");
+  if (!dynamic_cast<IIWZQJQCustomImageInterface*>(AImage))
+    throw EIWZQJQuery("Invalid component type.");
   TIWZQJScript s;
   s.Add("var jqplotImg = " + ZQGetJQuery(GetJQHTMLName()) + ".jqplotToImageElem();");
   s.Add("var $img = " + AImage->GetIDJQuery() + ";");
@@ -412,9 +415,6 @@ std::string TIWZQJQCustomPlot::jsChartToImage(TIWZQJSContainer* AImage) {
 }
 
 void TIWZQJQCustomPlot::ChartToImage(TIWZQJSContainer* AImage) {
-  if (!AImage) throw EIWZQJQuery("Image cannot be nil.");
-  if (!dynamic_cast<IIWZQJQCustomImageInterface*>(AImage))
-    throw EIWZQJQuery("Invalid component type.");
   AddJavaScriptToResponse(jsChartToImage(AImage), true, true);
 }
 

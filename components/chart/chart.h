@@ -150,7 +150,8 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
 
   // Copies the drawn chart into an image control (a script container that
   // implements IIWZQJQCustomImageInterface). Raises "Image cannot be nil."
-  // for none and "Invalid component type." for another control.
+  // for none and "Invalid component type." for another control (both the
+  // script and the call). The image is used at once, never kept.
   std::string jsChartToImage(TIWZQJSContainer* AImage);
   void ChartToImage(TIWZQJSContainer* AImage);
 

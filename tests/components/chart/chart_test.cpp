@@ -390,6 +390,9 @@ TEST_F(Chart, ChartToImageFillsTheImageControl) {
   });
   EXPECT_EQ(nilError, "Image cannot be nil.");
   EXPECT_EQ(typeError, "Invalid component type.");
+  // The script alone checks the same (no image: no crash).
+  EXPECT_EQ(Message([&] { chart->jsChartToImage(nullptr); }), "Image cannot be nil.");
+  EXPECT_EQ(Message([&] { chart->jsChartToImage(chart); }), "Invalid component type.");
 }
 
 // ---------------------------------------------------------------- remote data

@@ -16,6 +16,7 @@
 #include "host/application.h"
 #include "host/http.h"
 #include "host/testing.h"
+#include "framework/region.h"
 
 namespace zq {
 
@@ -308,6 +309,24 @@ TEST(Signature, UndoControlIsClearedWhenItGoes) {
       << json;
   Free(undo);
   EXPECT_EQ(fx.opt()->GetUndoControl(), nullptr);
+}
+
+TEST(Signature, UndoControlOfAnotherOwnerFreedBeforeARender) {
+  Fixture fx;
+  // The undo button sits in a panel: the pad is not its sibling.
+  auto* panel = Create<TIWZQCompRegion>(&fx.host.Form());
+  panel->SetName("Panel1");
+  panel->SetParent(&fx.host.Form());
+  auto* undo = Create<TIWZQJQContainer>(panel);
+  undo->SetName("UndoInPanel");
+  undo->SetParent(panel);
+  fx.opt()->SetUndoControl(undo);
+  EXPECT_EQ(GetObjectProp(fx.opt(), PropByName(fx.opt(), "UndoControl")), undo);
+  Free(panel);
+  EXPECT_EQ(fx.opt()->GetUndoControl(), nullptr);
+  const std::string json = ZQOptionJSonText(fx.opt()->GetJSon(), false, true, true);
+  EXPECT_EQ(json.find("UndoButton"), std::string::npos) << json;
+  EXPECT_EQ(fx.host.Get("/").Code(), 200);
 }
 
 }  // namespace
