@@ -9,7 +9,7 @@
 // state arrive unchanged in every place.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startAll, watchErrors } from './lib/harness.mjs';
+import { saveScreenshot, startAll, watchErrors } from './lib/harness.mjs';
 
 let env;
 
@@ -26,8 +26,8 @@ async function openWith(text) {
   const query = text === undefined ? '' : `?text=${encodeURIComponent(text)}`;
   await page.goto(`${env.demo.url}/demo/escaping${query}`);
   // The last control of the page is there: the page parsed to its end.
-  await page.waitForSelector('#ESCUPLOAD .qq-upload-button', { timeout: 15000 });
-  await page.waitForSelector('#ESCCHARTPIE .jqplot-table-legend-label', { timeout: 15000 });
+  await page.waitForSelector('#ESCUPLOAD .ui-button span', { state: 'attached', timeout: 15000 });
+  await page.waitForSelector('#ESCCHARTPIE .jqplot-table-legend-label', { state: 'attached', timeout: 15000 });
   return { page, errors };
 }
 
@@ -37,6 +37,7 @@ function shownTexts(page) {
     const text = (sel) => document.querySelector(sel)?.textContent ?? null;
     const texts = (sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent);
     const canvas = window.ESCCHARTCANVASJQObj;
+    const canvasTick = () => canvas?.axes.xaxis._ticks.find((t) => t.label);
     return {
       label: text('#LBLESCTEXT'),
       title: text('#ESCCHARTHTML .jqplot-title'),
@@ -47,9 +48,10 @@ function shownTexts(page) {
       pieLegend: text('#ESCCHARTPIE .jqplot-table-legend-label'),
       // Canvas renderers draw these texts as they are.
       canvasLabel: canvas?.axes.xaxis._label.label ?? null,
-      canvasTick: canvas?.axes.xaxis._ticks[0].label ?? null,
-      canvasTickElem: canvas?.axes.xaxis._ticks[0]._elem?.[0]?.nodeName ?? null,
-      uploadButton: text('#ESCUPLOAD .qq-upload-button span'),
+      // (a category axis has blank ticks between the categories)
+      canvasTick: canvasTick()?.label ?? null,
+      canvasTickElem: canvasTick()?._elem?.[0]?.nodeName ?? null,
+      uploadButton: text('#ESCUPLOAD .ui-button span'),
       uploadDrop: text('#ESCUPLOAD .qq-upload-drop-area span'),
       xss: window.zqXss ?? null,
       images: document.querySelectorAll('img[src="x"]').length,
@@ -71,6 +73,7 @@ function assertShown(s, text, what) {
 test('the hostile text is shown as text in every component, and nothing runs', async () => {
   const { page, errors } = await openWith(undefined);  // the page's own hostile default
   assertShown(await shownTexts(page), HOSTILE, 'default text');
+  await saveScreenshot(page, 'escaping');
 
   // Highlighter tooltip: hover the first point.
   const at = await page.evaluate(() => {

@@ -102,6 +102,7 @@ class TEscapingPage : public TDemoPage {
     s->GetPointLabels()->SetShow(true);
     s->GetPointLabels()->GetLabels()->Add(text);
     s->GetPointLabels()->GetLabels()->Add(text);
+    s->GetPointLabels()->SetEdgeTolerance(-10000);  // long labels stay, past the grid's edge
     o->GetHighLighter()->SetShow(true);
     o->GetHighLighter()->SetFormatString(text);
     TIWZQJQPlotOptionsAxesItem* x = o->GetAxes()->Add();
