@@ -65,8 +65,12 @@ class TEscapingPage : public TDemoPage {
     panel_->SetName("EscPanel");
     panel_->SetParent(&AForm);
     panel_->SetBounds(16, top + 36, 300, 60);
-    auto* lock = Create<TIWZQJQLockIndicator>(&AForm);
-    lock->SetName("EscLock");
+    // A form has one lock indicator (on the all-pages form, the lock
+    // indicator page's): this page adds its item to it.
+    TIWZQJQLockIndicator* lock = nullptr;
+    for (int i = 0; i < AForm.ComponentCount() && !lock; ++i)
+      lock = dynamic_cast<TIWZQJQLockIndicator*>(AForm.Components(i));
+    if (!lock) lock = Create<TIWZQJQLockIndicator>(&AForm);
     lockItem_ = lock->GetIndicators()->Add();
     lockItem_->SetControl(panel_);
     lockItem_->GetMessageSettings()->SetMessage(text);
