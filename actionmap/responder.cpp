@@ -102,29 +102,22 @@ class HeldLock {
   throw EIWZQJQuery(Format("Session \"%s\" not found - Timeout!", ZQSessionLabel(appID)));
 }
 
-// "<", ">" and "&" of JSON text as \u escapes: the text stays the same JSON
-// and cannot open markup when a browser reads it as HTML. (Outside strings
-// JSON text holds none of these characters.)
-std::string JSONForHTML(std::string_view json) {
-  std::string out;
-  out.reserve(json.size());
-  for (char c : json) {
-    if (c == '<')
-      out += "\\u003c";
-    else if (c == '>')
-      out += "\\u003e";
-    else if (c == '&')
-      out += "\\u0026";
-    else
-      out.push_back(c);
-  }
-  return out;
+// A failure body says what it is: JSON as application/json, a message as
+// plain text (Internet Explorer gets text/html, escaped for it).
+void WriteFailureBody(THTTPReply& reply, std::string body, bool isIE, bool isJSON) {
+  if (isIE) body = isJSON ? ZQJSONForHTML(body) : HTMLEscape(body);
+  reply.SetContentType(isIE     ? "text/html"
+                       : isJSON ? "application/json"
+                                : "text/plain; charset=utf-8");
+  reply.SetBody(std::move(body));
 }
 
-void WriteFailureBody(THTTPReply& reply, std::string body, bool isIE, bool isJSON) {
-  if (isIE) body = isJSON ? JSONForHTML(body) : HTMLEscape(body);
-  reply.SetContentType(isIE ? "text/html" : "application/json");
-  reply.SetBody(std::move(body));
+// {"success":false,"error":"message"}: strict JSON, names quoted.
+std::string FailureJSON(const Exception& e) {
+  ISuperObject o = SO();
+  o->PutB("success", false);
+  o->PutS("error", e.what());
+  return o->AsJSon(false, true, true);
 }
 
 void ReportFailure(const Exception& e, const TIWZQJQMapEventItem* item, bool isIE,
@@ -141,22 +134,47 @@ void ReportFailure(const Exception& e, const TIWZQJQMapEventItem* item, bool isI
         reply.SetCode(500, ZQMapStatusText(500, e.what()));
       }
       break;
-    case mrtJSon: {
-      ISuperObject o = SO();
-      o->PutB("success", false);
-      o->PutS("error", e.what());
-      WriteFailureBody(reply, o->AsJSon(JSonIdent(), true, false), isIE, true);
+    case mrtJSon:
+      WriteFailureBody(reply, FailureJSON(e), isIE, true);
       break;
-    }
     case mrtText:
+      // what a failed handler had set for its content goes (a download's
+      // file name, type and stream); cookies stay
+      reply.ResetReplyType();
       WriteFailureBody(reply, e.what(), isIE, false);
       break;
     case mrtCustom:
+      // The handler answers its own failures; a request refused before it
+      // ran (another session, no session) gets the failure status and a
+      // JSON body, never an empty 200.
+      if (reply.Body().empty()) {
+        reply.SetCode(500, ZQMapStatusText(500, e.what()));
+        WriteFailureBody(reply, FailureJSON(e), isIE, true);
+      }
       break;
   }
 }
 
 }  // namespace
+
+// "<", ">" and "&" of JSON text as \u escapes: the text stays the same JSON
+// and cannot open markup when a browser reads it as HTML. (Outside strings
+// JSON text holds none of these characters.)
+std::string ZQJSONForHTML(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  for (char c : json) {
+    if (c == '<')
+      out += "\\u003c";
+    else if (c == '>')
+      out += "\\u003e";
+    else if (c == '&')
+      out += "\\u0026";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
 
 TZQMapRequestPath ZQSplitMapRequestPath(std::string_view APath, std::string_view AURLBase,
                                         bool ASessionInURL, std::string_view AAppID) {

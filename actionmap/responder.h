@@ -6,12 +6,15 @@
 //
 //   no entry or mrtError, silent abort   reply reset, body {"success":true}
 //   no entry or mrtError, other failure  reply reset, status 500, text "500: " + message
-//   mrtJSon                               body {success:false,error:"message"}
-//   mrtText                               body: the message
-//   mrtCustom                             nothing: the handler answers itself
+//   mrtJSon                               body {"success":false,"error":"message"}
+//   mrtText                               body: the message (text/plain)
+//   mrtCustom                             the handler answers itself; refused
+//                                         before it ran: status 500 and the
+//                                         mrtJSon body
 //
 // A body is sent as "text/html" to Internet Explorer (and whenever the
-// session is not known yet), else as "application/json"; a text/html body has
+// session is not known yet), else as "application/json" (JSON) or
+// "text/plain; charset=utf-8" (a message); a text/html body has
 // "<", ">" and "&" escaped. The status text is stripped of control characters
 // and cut to ZQMapMaxStatusText bytes. Every handled reply carries
 // "X-Content-Type-Options: nosniff".
@@ -34,6 +37,11 @@
 #include "host/servercontroller.h"
 
 namespace zq {
+
+// JSON text with "<", ">" and "&" written as \u escapes: the same JSON, and
+// it cannot open markup where a browser reads it as HTML (outside strings
+// JSON text holds none of these characters).
+std::string ZQJSONForHTML(std::string_view json);
 
 class TIWApplication;
 

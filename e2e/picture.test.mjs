@@ -99,7 +99,7 @@ test('the image the browser shows is saved on the server as a PNG of its display
   await page.click('#BTNIMAGESAVE');
   const res = await posted;
   assert.equal(res.status(), 200);
-  assert.equal(await res.text(), '{success:true}');
+  assert.equal(await res.text(), '{"success":true}');
   await page.click('#BTNIMAGECHECK');
   await page.waitForFunction(() => document.getElementById('LBLIMAGESAVED').textContent.startsWith('Saved PNG'));
   assert.equal(await page.textContent('#LBLIMAGESAVED'), 'Saved PNG 96x64');

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { openDemoPage, saveScreenshot, startAll } from './lib/harness.mjs';
+import { demoPagePath, launchBrowser, openDemoPage, saveScreenshot, startAll, watchErrors } from './lib/harness.mjs';
 
 let env;
 before(async () => { env = await startAll(); });
@@ -73,9 +73,13 @@ test('strokes, save on server, forged post, copy, clear and disable', async () =
     return r.text();
   }, postUrl);
   assert.match(forged, /success"?:false/);
-  // The demo saves into a folder named after its process; only the recorded
-  // name was written there, and nothing relative to it or to the server.
-  const folder = path.join(os.tmpdir(), `zq_demo_signatures_${env.demo.proc.pid}`);
+  // The demo saves into the session's own folder (<cache>/upload/<label>/
+  // signature/); only the recorded name was written there, and nothing
+  // relative to it or to the server.
+  const root = path.join(os.tmpdir(), `zq_demo_cache_${env.demo.proc.pid}`, 'upload');
+  const sessions = readdirSync(root);
+  assert.equal(sessions.length, 1, 'one session saved');
+  const folder = path.join(root, sessions[0], 'signature');
   assert.deepEqual(readdirSync(folder), ['signature.png']);
   assert.deepEqual(readFileSync(path.join(folder, 'signature.png')), png, 'the page shows the file written');
   for (const base of [folder, process.cwd(), path.resolve(process.cwd(), '..'), path.resolve(process.cwd(), '../build/demo')])
@@ -102,4 +106,43 @@ test('strokes, save on server, forged post, copy, clear and disable', async () =
   await stroke(page);
   assert.equal(await strokes(page), 0, 'a disabled pad takes no strokes');
   assert.deepEqual(errors, []);
+});
+
+test('two sessions save at once and each is shown its own signature', async () => {
+  const other = await launchBrowser();
+  try {
+    const pages = [];
+    for (const context of [env.context, other.context]) {
+      const page = await context.newPage();
+      const errors = watchErrors(page);
+      await page.goto(env.demo.url + demoPagePath('signature'));
+      await page.waitForSelector('#SIGNPAD canvas');
+      pages.push({ page, errors });
+    }
+    // different drawings: one stroke in the first session, three in the second
+    await stroke(pages[0].page);
+    for (let i = 0; i < 3; i++) await stroke(pages[1].page);
+    await Promise.all(pages.map(({ page }) => page.click('#BTNSIGNSAVE')));
+    const shown = [];
+    for (const { page } of pages) {
+      await status(page, 'saved');
+      const src = await page.getAttribute('#IMGSIGNSAVED_IMG', 'src');
+      shown.push(Buffer.from(src.slice(src.indexOf(',') + 1), 'base64'));
+    }
+    assert.notDeepEqual(shown[0], shown[1], 'each session is shown its own signature');
+    // each session saved into its own folder
+    const root = path.join(os.tmpdir(), `zq_demo_cache_${env.demo.proc.pid}`, 'upload');
+    const saved = readdirSync(root)
+      .map((label) => path.join(root, label, 'signature', 'signature.png'))
+      .filter((f) => existsSync(f))
+      .map((f) => readFileSync(f));
+    assert.equal(saved.length, 2);
+    for (const png of shown) assert.ok(saved.some((s) => s.equals(png)), 'the shown PNG is a session\'s file');
+    for (const { page, errors } of pages) {
+      await page.close();
+      assert.deepEqual(errors, []);
+    }
+  } finally {
+    await other.close();
+  }
 });

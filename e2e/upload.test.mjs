@@ -10,7 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { openDemoPage, saveScreenshot, startAll } from './lib/harness.mjs';
@@ -27,7 +27,14 @@ after(async () => {
 });
 
 const sha256 = (buf) => createHash('sha256').update(buf).digest('hex');
-const uploadFolder = () => path.join(os.tmpdir(), `zq_demo_uploads_${env.demo.proc.pid}`);
+// The session's own upload folder: <cache>/upload/<session label>/ (the
+// browser's one session here; the signature page's folder aside).
+const uploadRoot = () => path.join(os.tmpdir(), `zq_demo_cache_${env.demo.proc.pid}`, 'upload');
+function uploadFolder() {
+  const folders = existsSync(uploadRoot()) ? readdirSync(uploadRoot()) : [];
+  assert.equal(folders.length, 1, `one session folder: ${folders.join(', ')}`);
+  return path.join(uploadRoot(), folders[0]);
+}
 let seq = 0;
 // A real file of random bytes under a unique name.
 function makeFile(ext, size, content) {
@@ -164,7 +171,7 @@ test('uploads by file chooser, drop, stored files, checks, cancel, disable and a
   assert.equal(await page.locator('#UPFILES .ui-button input').isDisabled(), false);
 
   // A direct request that names a file outside the folder.
-  const escape = `zq-e2e-escape-${process.pid}`;
+  const escape = `zq-e2e-escape-${process.pid}.txt`;
   const reply = await page.evaluate(async (name) => {
     const r = await fetch(UPFILES_JQObj._options.action + '?qqfile=' + encodeURIComponent('../../' + name), {
       method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: 'forged',
@@ -176,7 +183,33 @@ test('uploads by file chooser, drop, stored files, checks, cancel, disable and a
   for (const dir of [path.resolve(uploadFolder(), '..'), path.resolve(uploadFolder(), '../..'), process.cwd()])
     assert.equal(existsSync(path.join(dir, escape)), false, `nothing written in ${dir}`);
 
+  // A client that skips its own checks: the server refuses what the browser
+  // would have, and keeps nothing.
+  const refused = await page.evaluate(async () => {
+    const post = async (name, body) => {
+      const r = await fetch(UPFILES_JQObj._options.action + '?qqfile=' + encodeURIComponent(name), {
+        method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body,
+      });
+      return [r.status, (await r.json()).reason];
+    };
+    return [await post('evil.html', '<script>alert(1)</script>'), await post('big.bin', new Uint8Array(5 * 1024 * 1024 + 1))];
+  });
+  assert.deepEqual(refused, [
+    [400, 'File "evil.html" has an extension that is not allowed!'],
+    [400, 'File "big.bin" is larger than the size limit of 5242880 bytes!'],
+  ]);
+  assert.equal(existsSync(path.join(uploadFolder(), 'evil.html')), false);
+  assert.equal(existsSync(path.join(uploadFolder(), 'big.bin')), false);
+  // A request without the session's cookie is refused with a status and a reason.
+  const action = await page.evaluate(() => UPFILES_JQObj._options.action);
+  const stranger = await fetch(env.demo.url + action + '?qqfile=x.txt', {
+    method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: 'x',
+  });
+  assert.equal(stranger.status, 500);
+  assert.equal((await stranger.json()).success, false);
+
   // Aborted requests of the cancelled upload are expected; nothing else.
-  const unexpected = errors.filter((e) => !(e.startsWith('requestfailed:') && e.includes('ActionUpload')));
+  const unexpected = errors.filter((e) => !(e.startsWith('requestfailed:') && e.includes('ActionUpload')) &&
+    !/status of 400/.test(e));
   assert.deepEqual(unexpected, []);
 });

@@ -9,6 +9,7 @@
 #include "foundation/properties.h"
 #include "host/controls.h"
 #include "host/http.h"
+#include "host/security.h"
 #include "host/servercontroller.h"
 
 namespace zq {
@@ -149,7 +150,12 @@ TIWApplication::TIWApplication(TIWServerController* controller, std::string appI
     : TComponent(nullptr),
       controller_(controller),
       appID_(std::move(appID)),
-      token_(std::move(token)) {}
+      token_(std::move(token)) {
+  // 96 random bits, drawn apart from the ID: knowing the label gives nothing
+  // of the secret.
+  do label_ = SecureRandomHex(12);
+  while (label_ == appID_ || label_ == token_);
+}
 
 TIWApplication::~TIWApplication() = default;
 

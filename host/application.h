@@ -95,6 +95,10 @@ class TIWApplication : public TComponent {
   const std::string& AppID() const { return appID_; }
   // The per-session token every callback and submit must carry.
   const std::string& Token() const { return token_; }
+  // A name of the session that is no secret: random, unrelated to the ID
+  // (the cookie's value) and the token. Per-session folders and URLs carry
+  // it; it reaches the session only together with the session's cookie.
+  const std::string& Label() const { return label_; }
   std::string URLBase() const;
 
   // Callback state: IsCallBack while a callback request is served;
@@ -148,7 +152,7 @@ class TIWApplication : public TComponent {
 
  private:
   TIWServerController* controller_;
-  std::string appID_, token_;
+  std::string appID_, token_, label_;
   bool isCallBack_ = false;
   bool callBackProcessing_ = false;
   bool designMode_ = false;

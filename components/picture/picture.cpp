@@ -88,12 +88,55 @@ std::string CacheBytes(const TGraphic& g) {
   return g.SaveToData();
 }
 
+// ---- the shared cache's bound
+//
+// The shared cache's files by path, with their size and last use (a write,
+// or a request that fetched the file). Above ZQImageCacheMaxBytes the least
+// recently used files go; a page that still shows one gets it written again
+// on its next render. Guarded by gCacheLock.
+struct TCachedFile {
+  std::uint64_t Size = 0;
+  std::uint64_t Use = 0;
+};
+std::map<std::string, TCachedFile> gCachedFiles;
+std::uint64_t gCachedBytes = 0;
+std::uint64_t gUseClock = 0;
+
+void NoteCached(const std::string& path, std::uint64_t size) {
+  TCachedFile& f = gCachedFiles[path];
+  gCachedBytes = gCachedBytes - f.Size + size;
+  f.Size = size;
+  f.Use = ++gUseClock;
+}
+
+void EvictCached(const std::string& keep) {
+  while (gCachedBytes > ZQImageCacheMaxBytes && gCachedFiles.size() > 1) {
+    auto oldest = gCachedFiles.end();
+    for (auto it = gCachedFiles.begin(); it != gCachedFiles.end(); ++it)
+      if (it->first != keep &&
+          (oldest == gCachedFiles.end() || it->second.Use < oldest->second.Use))
+        oldest = it;
+    if (oldest == gCachedFiles.end()) break;
+    std::error_code ec;
+    fs::remove(oldest->first, ec);
+    gCachedBytes -= oldest->second.Size;
+    gCachedFiles.erase(oldest);
+  }
+}
+
+// 16 hexadecimal digits of FNV-1a over the bytes: a name for that content.
+std::string ContentTag(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return Format("%.16x", static_cast<unsigned long long>(h));
+}
+
 // Step 5 and 6 of every cache write: the lock for the shared cache, the
 // cache-buster for a forced per-session rewrite, the folder, the write.
 // `bytes` makes the file's content (called only when it is needed).
 template <class MakeBytes>
-void WriteCacheFile(const std::string& path, std::string& url, bool userCache, bool force,
-                    bool design, MakeBytes bytes) {
+void WriteCacheFile(std::string& path, std::string& url, bool userCache, bool force, bool design,
+                    MakeBytes bytes) {
   std::unique_lock<std::mutex> lock(gCacheLock, std::defer_lock);
   if (!userCache) lock.lock();
   std::error_code ec;
@@ -101,20 +144,37 @@ void WriteCacheFile(const std::string& path, std::string& url, bool userCache, b
   bool write = design || (force && userCache) || !exists;
   std::string content;
   if (!write && !userCache) {
-    // A shared file made for another image under the same name is rewritten:
-    // the browser must not be given someone else's pixels.
+    // A shared file made for another image under the same name stays as it
+    // is: another session's page may show it. This image gets a name of its
+    // own, tagged with its content.
     std::string old;
     content = bytes();
     if (!ReadFile(path, old) || old != content) {
-      write = true;
-      url += "?cacheid=" + ZQNewGUIDHTMLMapID();
+      const std::string name = fs::path(path).filename().string();
+      const std::size_t dot = name.rfind('.');
+      const std::string tagged = (dot == std::string::npos ? name : name.substr(0, dot)) + "-" +
+                                 ContentTag(content) +
+                                 (dot == std::string::npos ? std::string() : name.substr(dot));
+      path = (fs::path(path).parent_path() / tagged).string();
+      const std::size_t at = url.rfind(name);
+      if (at != std::string::npos) url.replace(at, name.size(), tagged);
+      std::string there;
+      exists = fs::exists(path, ec);
+      write = !exists || !ReadFile(path, there) || there != content;
     }
   }
-  if (!write) return;
+  if (!write) {
+    if (!userCache && !design) NoteCached(path, fs::file_size(path, ec));
+    return;
+  }
   if (force && userCache && exists) url += "?cacheid=" + ZQNewGUIDHTMLMapID();
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (content.empty()) content = bytes();
   WriteFileAtomically(path, content);
+  if (!userCache && !design) {
+    NoteCached(path, content.size());
+    EvictCached(path);
+  }
 }
 
 // The serial number of an unnamed component, kept by a hidden child so that
@@ -174,6 +234,25 @@ std::string ZQCssUrlToken(std::string_view url) {
   return CssUrl(url);
 }
 
+std::uint64_t ZQImageCacheMaxBytes = 64ull * 1024 * 1024;
+
+void ZQImageCacheTouch(const std::string& APath) {
+  std::lock_guard<std::mutex> g(gCacheLock);
+  auto it = gCachedFiles.find(APath);
+  if (it != gCachedFiles.end()) it->second.Use = ++gUseClock;
+}
+
+std::uint64_t ZQImageCacheBytes() {
+  std::lock_guard<std::mutex> g(gCacheLock);
+  return gCachedBytes;
+}
+
+void ZQImageCacheForget() {
+  std::lock_guard<std::mutex> g(gCacheLock);
+  gCachedFiles.clear();
+  gCachedBytes = 0;
+}
+
 ZQ_IMPLEMENT_CLASS(TZQCacheSerial) {}
 
 // ---------------------------------------------------------------- cache paths
@@ -189,12 +268,14 @@ void GetCacheVars(bool AUserCache, const std::string& AFileName, std::string& AP
     APath = folder + "userimgcache/" + AFileName;
     AURL = "userimgcache/" + AFileName;
   } else {
+    // The folder and the URL name the session by its label: the ID is the
+    // cookie's secret and appears in no URL.
     TIWApplication* app = gGetWebApplicationThreadVar();
-    std::string appID = app ? app->AppID() : std::string();
-    APath = folder + "userimgcache/" + appID + "/" + AFileName;
+    std::string label = app ? app->Label() : std::string();
+    APath = folder + "userimgcache/" + label + "/" + AFileName;
     AURL = AFullPath
-               ? ZQGetLink("", "userimgcache/" + appID, false, false, true, true) + "/" + AFileName
-               : URLBase() + "userimgcache/" + appID + "/" + AFileName;
+               ? ZQGetLink("", "userimgcache/" + label, false, false, true, true) + "/" + AFileName
+               : URLBase() + "userimgcache/" + label + "/" + AFileName;
     std::lock_guard<std::mutex> g(gRootLock);
     gUserCacheRoot = folder + "userimgcache/";
   }
@@ -491,7 +572,9 @@ void TIWZQPicture::SaveImage(const std::string& AFileName) {
   image->PutO("value", TSuperObject::Create("imgDataUrl", true));
   ISuperObject file = SO();
   file->PutS("name", "filename");
-  file->PutS("value", AFileName);
+  // The page names the save by a one-time ticket, not by the server's path.
+  const std::string ticket = ZQNewGUIDHTMLMapID();
+  file->PutS("value", ticket);
   data->AsArray()->Add(image);
   data->AsArray()->Add(file);
   std::string url = GetSaveImageUrl();
@@ -516,6 +599,7 @@ void TIWZQPicture::SaveImage(const std::string& AFileName) {
   js.Add("};");
   js.Add("img.src = src;");
   FPendingSaveName = AFileName;
+  FPendingSaveTicket = ticket;
   c->AddJavaScriptToAjaxResponse(js.GetJoined(), false, true);
 }
 
@@ -538,8 +622,8 @@ void TIWZQPicture::DoSaveImageData(const std::string& AAction, TStringList* APar
   (void)AAction, (void)ARequest;
   std::string name = AParams ? AParams->Values("filename") : std::string();
   std::string data = AParams ? AParams->Values("imageData") : std::string();
-  // Only the one name SaveImage asked for, and only once.
-  if (name.empty() || FPendingSaveName.empty() || name != FPendingSaveName)
+  // Only the one name SaveImage asked for (by its ticket), and only once.
+  if (name.empty() || FPendingSaveTicket.empty() || name != FPendingSaveTicket)
     throw EIWZQJQuery(Format("Invalid file name: \"%s\"!", name));
   std::size_t cap = gServerController ? gServerController->MaxRequestSize : 8u * 1024 * 1024;
   if (data.size() > cap) throw EIWZQJQuery("Image data too large!");
@@ -548,10 +632,11 @@ void TIWZQPicture::DoSaveImageData(const std::string& AAction, TStringList* APar
   ZQWriteConfined(fs::path(FPendingSaveName).parent_path().string(),
                   fs::path(FPendingSaveName).filename().string(), bytes);
   FPendingSaveName.clear();
+  FPendingSaveTicket.clear();
   if (AResponse) {
     AResponse->SetCode(200);
     AResponse->SetContentType("application/json");
-    AResponse->SetBody("{success:true}");
+    AResponse->SetBody("{\"success\":true}");
   }
 }
 

@@ -8,8 +8,11 @@
 // that file:
 //
 //   shared cache (UserCache false)  <cache>/imgcache/<name>             /imgcache/<name>
-//   per-session cache               <cache>/userimgcache/<AppID>/<name>
-//   /userimgcache/<AppID>/<name>
+//   per-session cache               <cache>/userimgcache/<label>/<name>
+//   /userimgcache/<label>/<name>
+//
+// (<label>: the session's Label(), no secret; the folder is served only to
+// requests that carry that session's cookie.)
 //
 // The name is CacheName + "." + extension, or one generated from the owner
 // chain: the outermost owner first, "_" between, then the render name and
@@ -107,10 +110,23 @@ bool ZQFindRawResource(TZQModuleInstance AInstance, const std::string& AName, st
 // (every file and folder below it; the root stays).
 void ZQPictureStartup(TIWServerController& AController);
 void ZQPictureShutdown();
+// The shared cache's bound: the bytes its files may take (default 64 MiB).
+// Beyond it the least recently used files are removed; a holder whose file
+// went writes it again on its next render. A shared name is never given
+// another image's bytes while a page may show it: a second image under a
+// taken name is stored as "<name>-<content tag>.<ext>".
+extern std::uint64_t ZQImageCacheMaxBytes;
+// Marks a shared cache file (full path) as just used: the cache's handler
+// calls it for every file it serves.
+void ZQImageCacheTouch(const std::string& APath);
+// The bytes the shared cache's files take, as the cache counts them.
+std::uint64_t ZQImageCacheBytes();
+// Forgets the count (the files stay): shutdown.
+void ZQImageCacheForget();
 // The per-session cache root once a per-session path was computed, else empty.
 std::string ZQUserCacheRoot();
-// Removes the per-session cache folder of a session (nothing when none).
-void ZQRemoveSessionImageCache(const std::string& AppID);
+// Removes the per-session cache folder of a session label (nothing when none).
+void ZQRemoveSessionImageCache(const std::string& ALabel);
 
 // ---------------------------------------------------------------- holders
 
@@ -174,14 +190,18 @@ class TIWZQPicture : public TPersistent {
 
   // The save entry's URL, registered on first use.
   std::string GetSaveImageUrl();
-  // The save entry: reads "imageData" (Base64) and "filename" and writes the
-  // data into the file recorded by SaveImage for that name, once. Raises
-  // EIWZQJQuery and writes nothing for any other name, oversized or malformed
-  // data, or a target outside the recorded folder. Replies "{success:true}".
+  // The save entry: reads "imageData" (Base64) and "filename" (the ticket)
+  // and writes the data into the file recorded by SaveImage for that ticket,
+  // once. Raises EIWZQJQuery and writes nothing for any other ticket,
+  // oversized or malformed data, or a target outside the recorded folder.
+  // Replies {"success":true}.
   void DoSaveImageData(const std::string& AAction, TStringList* AParams, THTTPRequest* ARequest,
                        THTTPReply* AResponse);
   // The name a save entry may write next (empty when none is pending).
   const std::string& PendingSaveName() const { return FPendingSaveName; }
+  // What the browser posts as "filename" for it: a random one-time ticket,
+  // so that the page shows no server path.
+  const std::string& PendingSaveTicket() const { return FPendingSaveTicket; }
 
  protected:
   // The first component walking owners upwards, and the render name with the
@@ -205,6 +225,7 @@ class TIWZQPicture : public TPersistent {
   std::string FMapID;
   std::string FSaveImageUrl;
   std::string FPendingSaveName;
+  std::string FPendingSaveTicket;
 };
 
 class TIWZQPictureEx : public TIWZQPicture {

@@ -41,7 +41,8 @@ std::string CacheFolderOf(const TIWServerController& c) {
 }
 
 // Serves the files of the cache folders: "/imgcache/<name>" to everyone,
-// "/userimgcache/<AppID>/<name>" only to that session.
+// "/userimgcache/<label>/<name>" only to the session of that label, found by
+// the request's cookie (the label alone reaches no session).
 class TZQImageCacheHandler : public TContentBase {
  public:
   explicit TZQImageCacheHandler(TIWServerController* c) : controller_(c) {}
@@ -60,7 +61,7 @@ class TZQImageCacheHandler : public TContentBase {
       if (slash == std::string_view::npos) return false;
       std::string_view app = rest.substr(0, slash), name = rest.substr(slash + 1);
       if (!PlainName(app) || !PlainName(name) || name[0] == '.') return false;
-      if (!ASession || ASession->AppID() != app) return false;  // another session's images
+      if (!ASession || ASession->Label() != app) return false;  // another session's images
       rel = "userimgcache/" + std::string(app) + "/" + std::string(name);
     } else {
       return false;
@@ -72,9 +73,15 @@ class TZQImageCacheHandler : public TContentBase {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The type by the content: cache names may end in ".tmp".
+    // The type by the content: cache names may end in ".tmp". Bytes that
+    // are no image of a known kind are never answered as what their name
+    // says (a ".html" or ".svg" would run in the page's origin): they go as
+    // an attachment of no particular type.
     std::string ext = ZQGraphicKindExt(ZQGraphicKindOfData(data));
-    std::string type = controller_->MimeTypes().TypeOf(ext.empty() ? file : "x." + ext);
+    std::string type = ext.empty() ? std::string("application/octet-stream")
+                                   : controller_->MimeTypes().TypeOf("x." + ext);
+    if (ext.empty()) AReply.SetHeader("Content-Disposition", "attachment");
+    if (rel.rfind("imgcache/", 0) == 0) ZQImageCacheTouch(file);
     AReply.SetCode(200);
     AReply.SetContentType(type);
     AReply.SetHeader("Cache-Control", "no-cache");
@@ -143,8 +150,8 @@ void ZQWriteConfined(const std::string& AFolder, const std::string& AFileName,
   if (!ok) throw EIWZQJQuery(Format("Cannot write file \"%s\"!", AFileName));
 }
 
-void ZQRemoveSessionImageCache(const std::string& AppID) {
-  if (!PlainName(AppID)) return;
+void ZQRemoveSessionImageCache(const std::string& ALabel) {
+  if (!PlainName(ALabel)) return;
   std::string root = ZQUserCacheRoot();
   if (root.empty()) {
     std::lock_guard<std::mutex> g(gStateLock);
@@ -152,7 +159,7 @@ void ZQRemoveSessionImageCache(const std::string& AppID) {
     root = CacheFolderOf(*gController) + "userimgcache/";
   }
   std::error_code ec;
-  fs::remove_all(fs::path(root) / AppID, ec);  // symbolic links are removed, not followed
+  fs::remove_all(fs::path(root) / ALabel, ec);  // symbolic links are removed, not followed
 }
 
 void ZQPictureStartup(TIWServerController& AController) {
@@ -165,7 +172,18 @@ void ZQPictureStartup(TIWServerController& AController) {
   gHandlers.push_back(AController.Handlers().Add(
       "/userimgcache/", "", std::make_unique<TZQImageCacheHandler>(&AController)));
   gSessionHook =
-      RegisterSessionEndHook([](TIWApplication& app) { ZQRemoveSessionImageCache(app.AppID()); });
+      RegisterSessionEndHook([](TIWApplication& app) { ZQRemoveSessionImageCache(app.Label()); });
+  // What an earlier run left in the cache folders is no one's now: the
+  // shared files are written again when a page needs them, and per-session
+  // folders were named by labels of sessions long gone.
+  ZQImageCacheForget();
+  std::error_code ec;
+  for (const char* sub : {"imgcache", "userimgcache"})
+    for (fs::directory_iterator it(CacheFolderOf(AController) + sub, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      std::error_code rec;
+      fs::remove_all(it->path(), rec);
+    }
 }
 
 namespace {
@@ -192,6 +210,7 @@ void ZQPictureShutdown() {
       gController = nullptr;
     }
   }
+  ZQImageCacheForget();
   std::string root = ZQUserCacheRoot();
   if (root.empty()) return;
   std::error_code ec;

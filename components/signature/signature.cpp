@@ -293,7 +293,9 @@ void TIWZQJQCustomSignature::SaveAsImage(const std::string& AFileName) {
   ISuperObject file = SO();
   file->PutS("name", "filename");
   file->PutS("type", "hidden");
-  file->PutS("value", AFileName);
+  // The page names the save by a ticket, not by the server's path.
+  const std::string ticket = ZQNewGUIDHTMLMapID();
+  file->PutS("value", ticket);
   ISuperObject handlers = SO();
   for (auto [func, name] :
        {std::pair{FOnSaveSuccess.get(), "success"}, std::pair{FOnSaveError.get(), "error"}}) {
@@ -310,6 +312,7 @@ void TIWZQJQCustomSignature::SaveAsImage(const std::string& AFileName) {
           ZQOptionJSonText(handlers, JSonIdent(), JSonEscape(), JSonNameQuote()));
   js.Add("newForm.submit();");
   FPendingSaveName = AFileName;
+  FPendingSaveTicket = ticket;
   AddJavaScriptToAjaxResponse(js.GetJoined(), true, true);
 }
 
@@ -323,17 +326,19 @@ void TIWZQJQCustomSignature::UrlGetHandler(const std::string&, TStringList* APar
   ok->PutB("success", true);
   AResponse.SetContentType("application/json");
   AResponse.SetBody(ok->AsJSon(false, true, true));
-  if (OnFileSaved) OnFileSaved(this, AParams->Values("filename"));
+  if (OnFileSaved) OnFileSaved(this, FLastSaved);
 }
 
 void TIWZQJQCustomSignature::DoSaveImage(TStringList* AParams) {
   const std::string name = AParams ? AParams->Values("filename") : std::string();
   std::string data = AParams ? AParams->Values("signdata") : std::string();
-  // Only the one name SaveAsImage recorded, and only once.
-  if (name.empty() || FPendingSaveName.empty() || name != FPendingSaveName)
+  // Only the one name SaveAsImage recorded (by its ticket), and only once.
+  if (name.empty() || FPendingSaveTicket.empty() || name != FPendingSaveTicket)
     throw EIWZQJQuery(Format("Invalid file name: \"%s\"!", name));
   const std::string target = FPendingSaveName;
   FPendingSaveName.clear();
+  FPendingSaveTicket.clear();
+  FLastSaved = target;
   if (const auto comma = data.find(','); comma != std::string::npos) data.erase(0, comma + 1);
   const std::string bytes = ZQBase64Decode(data);  // malformed data raises here
   if (bytes.empty()) throw EIWZQJQuery("No image data!");

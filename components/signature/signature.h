@@ -144,6 +144,9 @@ class TIWZQJQCustomSignature : public TIWZQJQContainer {
   void SaveAsImage(const std::string& AFileName);
   // The name a post may write next (empty when none is pending).
   const std::string& PendingSaveName() const { return FPendingSaveName; }
+  // What the browser posts as "filename" for it: a random one-time ticket,
+  // so that the page shows no server path.
+  const std::string& PendingSaveTicket() const { return FPendingSaveTicket; }
   // The post URL, registered with the action map on first use.
   std::string GetPostFormUrl();
   const std::string& GetMapID();
@@ -170,6 +173,8 @@ class TIWZQJQCustomSignature : public TIWZQJQContainer {
   std::string FMapID;
   std::string FPostUrl;
   std::string FPendingSaveName;
+  std::string FPendingSaveTicket;
+  std::string FLastSaved;  // the name the last post wrote
 };
 
 class TIWZQJQSignature : public TIWZQJQCustomSignature {

@@ -1,6 +1,7 @@
 #include "components/upload/upload.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "actionmap/map.h"
 #include "components/upload/uploadreceiver.h"
@@ -9,10 +10,12 @@
 #include "foundation/jqcommon.h"
 #include "foundation/superobject.h"
 #include "framework/links.h"
+#include "framework/startup.h"
 #include "host/application.h"
 #include "host/http.h"
 #include "host/servercontroller.h"
 #include "host/zqhelpers.h"
+#include "options/jsonlist.h"
 
 namespace zq {
 
@@ -209,22 +212,98 @@ TIWZQJQUploadingFileList* TIWZQJQCustomFileUpload::GetUploadingFileList() {
   return FUploadingFileList.get();
 }
 
+namespace {
+
+std::string WithSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p;
+}
+
+std::string CacheDirOf(const TIWServerController* AController) {
+  if (!AController) AController = gServerController;
+  return WithSlash(AController ? AController->CacheDir : std::string("cache"));
+}
+
+// Whether the folder lies inside the web root (or is it): files there would
+// be served as whatever their names say.
+bool InsideWebRoot(const std::string& AFolder) {
+  const std::string root = gServerController ? gServerController->ContentPath : "webroot";
+  if (root.empty()) return false;
+  std::error_code ec;
+  const fs::path r = fs::weakly_canonical(fs::absolute(root), ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(fs::absolute(AFolder), ec);
+  if (ec) return true;  // cannot tell: refuse
+  auto ri = r.begin(), fi = f.begin();
+  for (; ri != r.end() && !ri->empty(); ++ri, ++fi)
+    if (fi == f.end() || *ri != *fi) return false;
+  return true;
+}
+
+std::mutex gUploadStateLock;
+int gUploadSessionHook = 0;
+
+}  // namespace
+
+std::string ZQSessionUploadFolder(const TIWApplication& ASession) {
+  return CacheDirOf(ASession.ServerController()) + "upload/" + ASession.Label() + "/";
+}
+
+std::string ZQAppUploadRoot() {
+  return CacheDirOf(nullptr) + "files/";
+}
+
+void ZQUploadFoldersStartup() {
+  std::lock_guard<std::mutex> g(gUploadStateLock);
+  if (gUploadSessionHook != 0) return;
+  // The folders of an earlier run belong to no session of this one: their
+  // labels were random.
+  std::error_code ec;
+  const fs::path root = CacheDirOf(nullptr) + "upload";
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code rec;
+    fs::remove_all(it->path(), rec);  // links are removed, not followed
+  }
+  gUploadSessionHook = RegisterSessionEndHook([](TIWApplication& ASession) {
+    std::error_code rec;
+    fs::remove_all(fs::path(ZQSessionUploadFolder(ASession)), rec);
+  });
+}
+
+void ZQUploadFoldersShutdown() {
+  std::lock_guard<std::mutex> g(gUploadStateLock);
+  if (gUploadSessionHook != 0) UnregisterSessionEndHook(gUploadSessionHook);
+  gUploadSessionHook = 0;
+}
+
+namespace {
+// The library start-up (framework/startup.h, slot UploadParser): the raw
+// upload parser and the per-session folders.
+[[maybe_unused]] const bool gStartupSlotFilled = [] {
+  ZQSetStartupSlot(TZQStartupSlot::UploadParser, {[] {
+                                                    ZQUploadParserStartup();
+                                                    ZQUploadFoldersStartup();
+                                                  },
+                                                  [] {
+                                                    ZQUploadFoldersShutdown();
+                                                    ZQUploadParserShutdown();
+                                                  },
+                                                  nullptr});
+  return true;
+}();
+}  // namespace
+
 std::string TIWZQJQCustomFileUpload::UploadFolder() {
   std::string path = GetJQFileUploadOptions()->GetUploadPath();
-  auto withSlash = [](std::string p) {
-    if (!p.empty() && p.back() != '/') p += '/';
-    return p;
-  };
   if (!path.empty()) {
-    if (fs::path(path).is_absolute()) return withSlash(path);
-    const std::string content = gServerController ? gServerController->ContentPath : "webroot";
-    return withSlash(withSlash(content) + path);
+    if (fs::path(path).is_absolute()) return WithSlash(path);
+    // Relative: below the cache folder's "files/", which no handler serves.
+    return WithSlash(ZQAppUploadRoot() + path);
   }
-  const std::string cache = gServerController ? gServerController->CacheDir : "cache";
   TIWApplication* app = GetIWApplication();
   if (!app) app = gGetWebApplicationThreadVar();
-  return withSlash(withSlash(cache) + "upload/" +
-                   ZQSessionLabel(app ? app->AppID() : std::string()));
+  if (!app) return CacheDirOf(nullptr) + "upload/";
+  return ZQSessionUploadFolder(*app);
 }
 
 // ---- script operations
@@ -290,17 +369,26 @@ void TIWZQJQCustomFileUpload::ActionUploadHandler(const std::string& AAction, TS
   s.Folder = UploadFolder();
   s.InputName = o->GetInputName();
   s.SizeLimit = o->GetSizeLimit() > 0 ? static_cast<std::uint64_t>(o->GetSizeLimit()) : 0;
+  s.MinSize = o->GetMinSizeLimit() > 0 ? static_cast<std::uint64_t>(o->GetMinSizeLimit()) : 0;
+  TIWZQJSonSimpleArray* exts = o->GetAllowedExtensions();
+  for (int i = 0; exts && i < exts->Count(); ++i) s.AllowedExtensions.push_back(exts->Strings(i));
+  s.MaxFiles = FMaxFileCount;
+  s.FolderQuota = FFolderQuota;
   s.CanOverrideFile = o->GetCanOverrideFile();
   if (OnGetFileName)
     s.OnGetFileName = [this](std::string& APath, std::string& AName) {
       OnGetFileName(this, APath, AName);
+      // the folder the application chose is checked like the configured one
+      if (InsideWebRoot(APath)) throw EIWZQJQuery("The upload folder lies inside the web root!");
     };
   try {
+    if (InsideWebRoot(s.Folder)) throw EIWZQJQuery("The upload folder lies inside the web root!");
     TZQUploadResult r = ZQReceiveUpload(ARequest, s);
     FFileNames.Add(r.FileName + "=" + r.Path);
     ZQUploadReplySuccess(AReply, isIE);
   } catch (const Exception& e) {
     ZQUploadReplyFailure(AReply, e.what(), isIE);
+    AReply.SetCode(ZQUploadRefusedStatus);
     throw;
   }
 }

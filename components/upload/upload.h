@@ -23,6 +23,7 @@
 // ClearStoredFiles) and enable or disable the button (SetEnabled).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 namespace zq {
 
 class TIWZQJQCustomFileUpload;
+class TIWApplication;
 class THTTPRequest;
 class THTTPReply;
 
@@ -230,10 +232,18 @@ class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
   // The files stored since the last full render: name = full path.
   TStringList& FileNames() { return FFileNames; }
   TIWZQJQUploadingFileList* GetUploadingFileList();
-  // The folder uploads go to: UploadPath (relative paths under the
-  // controller's content folder), else the session's own folder under the
-  // cache folder; with a trailing "/".
+  // The folder uploads go to: UploadPath (relative paths under
+  // ZQAppUploadRoot(), which nothing serves), else the session's own folder
+  // ZQSessionUploadFolder; with a trailing "/". A folder inside the
+  // controller's web root (ContentPath) is refused when a file arrives.
   std::string UploadFolder();
+  // Bounds of the upload folder, checked by the server before a file is
+  // stored: the most regular files it may hold, the most bytes they may take
+  // (0: no bound).
+  std::uint64_t GetMaxFileCount() const { return FMaxFileCount; }
+  void SetMaxFileCount(std::uint64_t AValue) { FMaxFileCount = AValue; }
+  std::uint64_t GetFolderQuota() const { return FFolderQuota; }
+  void SetFolderQuota(std::uint64_t AValue) { FFolderQuota = AValue; }
 
   // ---- script operations (js...: the script; the twin sends it)
   std::string SafeExecJavascript(const std::string& AScript);
@@ -269,7 +279,21 @@ class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
   std::string FMapID;
   std::string FServerActionUrl;
   std::unique_ptr<TIWZQJQUploadingFileList> FUploadingFileList;
+  std::uint64_t FMaxFileCount = 0;
+  std::uint64_t FFolderQuota = 0;
 };
+
+// The status of a refused upload (its body is the failure JSON).
+inline constexpr int ZQUploadRefusedStatus = 400;
+
+// A session's own upload folder: <CacheDir>/upload/<session label>/. It is
+// removed when the session ends; ZQUploadFoldersStartup (run by the library
+// start-up) removes those an earlier run left behind.
+std::string ZQSessionUploadFolder(const TIWApplication& ASession);
+// Where a relative UploadPath points: <CacheDir>/files/.
+std::string ZQAppUploadRoot();
+void ZQUploadFoldersStartup();
+void ZQUploadFoldersShutdown();
 
 class TIWZQJQFileUpload : public TIWZQJQCustomFileUpload {
   ZQ_CLASS(TIWZQJQFileUpload, TIWZQJQCustomFileUpload)

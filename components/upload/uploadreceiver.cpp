@@ -13,6 +13,7 @@
 #include <random>
 #include <system_error>
 
+#include "actionmap/responder.h"
 #include "foundation/asciicase.h"
 #include "foundation/format.h"
 #include "foundation/jqcommon.h"
@@ -97,6 +98,11 @@ TZQUploadFile::TZQUploadFile(std::string ATarget, std::string AFileName, bool AC
     : FTarget(std::move(ATarget)), FFileName(std::move(AFileName)), FCanOverride(ACanOverride) {
   const fs::path dir = fs::path(FTarget).parent_path();
   std::error_code ec;
+  for (fs::path p = dir; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+       p = p.parent_path()) {
+    FCreatedFrom = p.string();
+    if (p == p.parent_path()) break;
+  }
   fs::create_directories(dir, ec);  // errors show when the file is created
   for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
     FTemp = (dir / (".upload-" + TempSuffix() + ".tmp")).string();
@@ -105,6 +111,7 @@ TZQUploadFile::TZQUploadFile(std::string ATarget, std::string AFileName, bool AC
   }
   if (FFd < 0) {
     FTemp.clear();
+    Discard();
     throw EIWZQJQuery(Format("Cannot create a file in upload folder for \"%s\"!", FFileName));
   }
 }
@@ -118,6 +125,14 @@ void TZQUploadFile::Discard() {
   FFd = -1;
   if (!FTemp.empty()) ::unlink(FTemp.c_str());
   FTemp.clear();
+  if (FCreatedFrom.empty()) return;
+  // the folders this file made, innermost first, as long as they are empty
+  std::error_code ec;
+  const fs::path outer(FCreatedFrom);
+  for (fs::path p = fs::path(FTarget).parent_path(); !p.empty(); p = p.parent_path()) {
+    if (!fs::remove(p, ec) || p == outer) break;
+  }
+  FCreatedFrom.clear();
 }
 
 void TZQUploadFile::Write(std::string_view AData) {
@@ -138,12 +153,14 @@ void TZQUploadFile::Commit() {
     if (::rename(FTemp.c_str(), FTarget.c_str()) != 0)
       throw EIWZQJQuery(Format("Cannot store file \"%s\"!", FFileName));
     FTemp.clear();
+    FCreatedFrom.clear();
     return;
   }
   // The target must not exist at the moment of the move: the kernel decides,
   // so one of two racing requests wins.
   if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_NOREPLACE) == 0) {
     FTemp.clear();
+    FCreatedFrom.clear();
     return;
   }
   if (errno == EEXIST) RaiseExists(FFileName);
@@ -156,6 +173,7 @@ void TZQUploadFile::Commit() {
   }
   ::unlink(FTemp.c_str());
   FTemp.clear();
+  FCreatedFrom.clear();
 }
 
 // ---------------------------------------------------------------- multipart
@@ -197,7 +215,9 @@ class UploadPartSink : public TMultipartSink {
       : FInputName(AInputName), FOnFile(AOnFile), FData(AData) {}
 
   bool Begin(const TPart& APart) override {
-    FSelected = !FFound && (APart.IsFile || APart.FieldName == FInputName);
+    const bool file = APart.IsFile || APart.FieldName == FInputName;
+    if (file && FFound) FExtra = true;  // a second file: refused once the body is read
+    FSelected = !FFound && file;
     if (FSelected) {
       FFound = true;
       FOnFile(APart.FileName);
@@ -214,6 +234,7 @@ class UploadPartSink : public TMultipartSink {
   }
 
   bool FFound = false;
+  bool FExtra = false;
 
  private:
   std::string_view FInputName;
@@ -235,24 +256,63 @@ void ZQUploadParseMultipart(THTTPBodySource& ABody, std::string_view ABoundary,
     throw EIWZQJQuery(
         Format("Boundary \"%s\" not found in multipart/form-data content!", ABoundary));
   if (!ok || !sink.FFound) throw EIWZQJQuery("Invalid multipart/form-data content!");
+  if (sink.FExtra) throw EIWZQJQuery("Only one file may be sent in a request!");
 }
 
 // ---------------------------------------------------------------- receiving
 
+namespace {
+
+bool ExtensionAllowed(std::string_view AName, const std::vector<std::string>& AAllowed) {
+  if (AAllowed.empty()) return true;
+  const std::size_t dot = AName.rfind('.');
+  const std::string ext =
+      dot == std::string_view::npos ? std::string() : LowerAscii(AName.substr(dot + 1));
+  return std::any_of(AAllowed.begin(), AAllowed.end(), [&](const std::string& AExt) {
+    std::string_view e = AExt;
+    if (!e.empty() && e[0] == '.') e.remove_prefix(1);
+    return !e.empty() && LowerAscii(e) == ext;
+  });
+}
+
+// The regular files of a folder (temporary ones of running uploads aside):
+// their count and their bytes.
+void FolderUsage(const std::string& AFolder, std::uint64_t& ACount, std::uint64_t& ABytes) {
+  ACount = ABytes = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(AFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fec;
+    if (!it->is_regular_file(fec) || it->path().filename().string().rfind(".upload-", 0) == 0)
+      continue;
+    ++ACount;
+    const std::uintmax_t n = it->file_size(fec);
+    if (!fec) ABytes += n;
+  }
+}
+
+}  // namespace
+
 TZQUploadResult ZQReceiveUploadBody(THTTPBodySource& ABody, std::string_view AContentType,
                                     std::string AFileName, const TZQUploadSettings& ASettings) {
-  const std::uint64_t cap = ASettings.SizeLimit > 0 ? ASettings.SizeLimit : ZQUploadHostMaxBytes();
+  std::uint64_t cap = ASettings.SizeLimit > 0 ? ASettings.SizeLimit : ZQUploadHostMaxBytes();
+  bool quotaCap = false;  // the cap is what is left of the folder's quota
   const std::optional<std::uint64_t> declared = ABody.Length();
   if (declared && *declared == 0) throw EIWZQJQuery("Invalid ContentLength!");
 
   TZQUploadResult result;
   std::unique_ptr<TZQUploadFile> file;
+  auto shownName = [&]() { return result.FileName.empty() ? AFileName : result.FileName; };
   auto tooLarge = [&]() {
-    throw EIWZQJQuery(Format("File \"%s\" is larger than the size limit of %u bytes!",
-                             result.FileName.empty() ? AFileName : result.FileName, cap));
+    if (quotaCap)
+      throw EIWZQJQuery(
+          Format("File \"%s\" does not fit into the upload folder's quota!", shownName()));
+    throw EIWZQJQuery(
+        Format("File \"%s\" is larger than the size limit of %u bytes!", shownName(), cap));
   };
   auto prepare = [&](const std::string& ARawName) {
     std::string name = ARawName.empty() ? std::string() : ZQUploadBaseName(ARawName);
+    if (!name.empty() && !ExtensionAllowed(name, ASettings.AllowedExtensions))
+      throw EIWZQJQuery(Format("File \"%s\" has an extension that is not allowed!", name));
     std::string folder = ASettings.Folder;
     if (ASettings.OnGetFileName) ASettings.OnGetFileName(folder, name);
     if (name.empty()) throw EIWZQJQuery("Unspecified Filename!");
@@ -261,6 +321,19 @@ TZQUploadResult ZQReceiveUploadBody(THTTPBodySource& ABody, std::string_view ACo
     std::error_code ec;
     if (!ASettings.CanOverrideFile && fs::exists(fs::symlink_status(result.Path, ec)))
       RaiseExists(name);
+    if (ASettings.MaxFiles > 0 || ASettings.FolderQuota > 0) {
+      std::uint64_t count = 0, bytes = 0;
+      FolderUsage(fs::path(result.Path).parent_path().string(), count, bytes);
+      if (ASettings.MaxFiles > 0 && count >= ASettings.MaxFiles)
+        throw EIWZQJQuery(
+            Format("The upload folder holds its most files already (%u)!", ASettings.MaxFiles));
+      if (ASettings.FolderQuota > 0) {
+        const std::uint64_t left =
+            bytes < ASettings.FolderQuota ? ASettings.FolderQuota - bytes : 0;
+        if (left < cap) cap = left, quotaCap = true;
+        if (cap == 0) tooLarge();
+      }
+    }
     file = std::make_unique<TZQUploadFile>(result.Path, name, ASettings.CanOverrideFile);
   };
 
@@ -292,6 +365,10 @@ TZQUploadResult ZQReceiveUploadBody(THTTPBodySource& ABody, std::string_view ACo
     if (e.Code() == 413) tooLarge();
     throw EIWZQJQuery(e.what());
   }
+  if (file->Size() == 0) throw EIWZQJQuery(Format("File \"%s\" is empty!", shownName()));
+  if (file->Size() < ASettings.MinSize)
+    throw EIWZQJQuery(Format("File \"%s\" is smaller than the minimum size of %u bytes!",
+                             shownName(), ASettings.MinSize));
   result.Size = file->Size();
   file->Commit();
   return result;
@@ -307,9 +384,10 @@ TZQUploadResult ZQReceiveUpload(THTTPRequest& ARequest, const TZQUploadSettings&
 // ---------------------------------------------------------------- replies
 
 namespace {
-void Reply(THTTPReply& AReply, std::string ABody, bool AIsIE) {
+void Reply(THTTPReply& AReply, const std::string& ABody, bool AIsIE) {
   AReply.SetContentType(AIsIE ? "text/html" : "application/json");
-  AReply.SetBody(std::move(ABody));
+  AReply.SetHeader("X-Content-Type-Options", "nosniff");
+  AReply.SetBody(ZQJSONForHTML(ABody));
 }
 }  // namespace
 
@@ -330,12 +408,6 @@ namespace {
 
 std::mutex gParserLock;
 int gParserId = 0;
-
-[[maybe_unused]] const bool gStartupSlotFilled = [] {
-  ZQSetStartupSlot(TZQStartupSlot::UploadParser,
-                   {&ZQUploadParserStartup, &ZQUploadParserShutdown, nullptr});
-  return true;
-}();
 
 }  // namespace
 

@@ -21,6 +21,13 @@
 // Size. A file longer than the cap (SizeLimit when above 0, else
 // ZQUploadHostMaxBytes()) is refused while it streams; nothing is kept.
 //
+// What the browser checks, the receiver checks again (a client can skip its
+// own checks): the extension of the browser's name against
+// AllowedExtensions, an empty file, MinSize, exactly one file part in a
+// multipart body. The folder's bounds (MaxFiles, FolderQuota) count the
+// regular files already in it. A refused upload leaves nothing on disk: no
+// file, no temporary file, no folder the receiver created.
+//
 // Storing. The bytes go to a new temporary file (created with O_EXCL) in the
 // target's folder, which is then renamed onto the target. Without
 // CanOverrideFile the last step refuses to replace anything
@@ -40,6 +47,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zq {
 
@@ -65,7 +73,8 @@ std::uint64_t ZQUploadHostMaxBytes();
 class TZQUploadFile {
  public:
   // Creates the target's folder (with its parents) and the temporary file.
-  // AFileName is the name the messages quote.
+  // AFileName is the name the messages quote. Without a commit the folders
+  // it created are removed again (when still empty).
   TZQUploadFile(std::string ATarget, std::string AFileName, bool ACanOverride);
   ~TZQUploadFile();
   TZQUploadFile(const TZQUploadFile&) = delete;
@@ -82,6 +91,7 @@ class TZQUploadFile {
   void Discard();
 
   std::string FTarget, FFileName, FTemp;
+  std::string FCreatedFrom;  // the outermost folder this file created, if any
   bool FCanOverride;
   int FFd = -1;
   std::uint64_t FSize = 0;
@@ -92,6 +102,11 @@ struct TZQUploadSettings {
   std::string InputName = "qqfile";
   std::uint64_t SizeLimit = 0;  // bytes; 0: ZQUploadHostMaxBytes()
   bool CanOverrideFile = false;
+  // Extensions without the dot, compared without case; empty: any.
+  std::vector<std::string> AllowedExtensions;
+  std::uint64_t MinSize = 0;      // bytes; a file must have at least this many
+  std::uint64_t MaxFiles = 0;     // regular files the folder may hold; 0: no bound
+  std::uint64_t FolderQuota = 0;  // bytes the folder's files may take; 0: no bound
   // (folder in and out, file name in and out), before the first byte is written.
   std::function<void(std::string& APath, std::string& AFileName)> OnGetFileName;
 };
@@ -106,7 +121,8 @@ struct TZQUploadResult {
 // claims a POST whose content type is exactly "application/octet-stream" and
 // which names its file in an "X-File-Name" header, so that the server
 // streams its body to the upload handler up to the upload limit. The library
-// start-up registers it (framework/startup.h, slot UploadParser).
+// start-up registers it (framework/startup.h, slot UploadParser, filled by
+// the upload control's unit together with its folders' start-up).
 bool ZQIsRawUploadRequest(const THTTPRequest& ARequest);
 void ZQUploadParserStartup();
 void ZQUploadParserShutdown();
@@ -132,6 +148,8 @@ void ZQUploadParseMultipart(THTTPBodySource& ABody, std::string_view ABoundary,
 
 // The replies: {"success":true}, or {"success":false,"reason":"..."} (strict
 // JSON), as "text/html" for Internet Explorer, else "application/json".
+// "<", ">" and "&" are written as \u escapes: the reply stays the same JSON
+// and a file name in it cannot open markup where it is read as HTML.
 void ZQUploadReplySuccess(THTTPReply& AReply, bool AIsIE);
 void ZQUploadReplyFailure(THTTPReply& AReply, const std::string& AReason, bool AIsIE);
 

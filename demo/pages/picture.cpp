@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/picture/picture.h"
+#include "components/upload/upload.h"
 #include "demoform.h"
 #include "foundation/format.h"
 #include "foundation/html.h"
@@ -236,14 +237,15 @@ class TPicturePage : public TDemoPage {
     img->SetBounds(left, top, w, h);
     return img;
   }
-  // One file per session, in a folder of the cache that SaveImage may write into.
+  // One file per session, in a folder of the session's own that SaveImage
+  // may write into (it goes with the session).
   static std::string SavedFile() {
-    std::string folder =
-        (gServerController ? gServerController->CacheDir : std::string("cache")) + "/saved";
+    TIWApplication* app = gGetWebApplicationThreadVar();
+    if (!app) throw Exception("The picture is saved within a session only!");
+    const std::string folder = ZQSessionUploadFolder(*app) + "picture";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    TIWApplication* app = gGetWebApplicationThreadVar();
-    return folder + "/" + (app ? app->AppID() : std::string("none")) + ".png";
+    return folder + "/saved.png";
   }
 
   TDemoImage* png_ = nullptr;

@@ -1,14 +1,13 @@
 // Signature: a pad with clear, undo, disable, "save on server" (the saved PNG
 // is shown back in an image control, from the file the server wrote) and
 // "copy to image" (what the pad shows, copied into a second image).
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "components/image/image.h"
 #include "components/signature/signature.h"
+#include "components/upload/upload.h"
 #include "demoform.h"
 #include "events/browserparams.h"
 #include "foundation/jqcommon.h"
@@ -22,13 +21,12 @@ namespace {
 using namespace zq;
 namespace fs = std::filesystem;
 
-fs::path SignatureFolder() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("zq_demo_signatures_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+// Each session saves into its own folder: a subfolder of its upload folder,
+// which goes with the session.
+std::string SignatureFile() {
+  TIWApplication* app = gGetWebApplicationThreadVar();
+  if (!app) throw Exception("The signature is saved within a session only!");
+  return ZQSessionUploadFolder(*app) + "signature/signature.png";
 }
 
 class TSignaturePage : public TDemoPage {
@@ -81,7 +79,7 @@ class TSignaturePage : public TDemoPage {
       status_->SetCaption(enabled_ ? "enabled" : "disabled");
     });
     button("BtnSignSave", "Save on server", [this] {
-      pad_->SaveAsImage((SignatureFolder() / "signature.png").string());
+      pad_->SaveAsImage(SignatureFile());
       status_->SetCaption("saving");
     });
     button("BtnSignCopy", "Copy to image", [this] {

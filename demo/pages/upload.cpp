@@ -1,14 +1,14 @@
 // Upload: files sent by button or by drag and drop, with progress bars, an
 // extension filter and a size limit, a second uploader that holds its files
 // until the server starts them, cancel, and the server's list of received
-// files with their sizes and SHA-256.
-#include <unistd.h>
-
+// files with their sizes and SHA-256. Every session has its own bounded
+// folder.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,14 +24,11 @@ namespace {
 using namespace zq;
 namespace fs = std::filesystem;
 
-fs::path UploadFolder() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("zq_demo_uploads_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+// Each session stores into its own folder (the control's default,
+// <cache>/upload/<session label>/, removed when the session ends), bounded
+// in count and bytes.
+constexpr std::uint64_t kMaxFiles = 50;
+constexpr std::uint64_t kQuota = 32ull * 1024 * 1024;
 
 // SHA-256 of a file, in lower-case hexadecimal (FIPS 180-4).
 std::string FileSha256(const fs::path& APath) {
@@ -148,8 +145,9 @@ class TUploadPage : public TDemoPage {
     u->SetName(AName);
     u->SetParent(&AForm);
     u->SetBounds(ALeft, ATop, 200, 28);
+    u->SetMaxFileCount(kMaxFiles);
+    u->SetFolderQuota(kQuota);
     auto* o = u->GetJQFileUploadOptions();
-    o->SetUploadPath(UploadFolder().string());
     // messages of the client's checks go to a label instead of an alert
     o->GetOnShowMessage()->SetScript(
         "function(message){document.getElementById(\"LBLUPMESSAGE\").textContent = message;}");
@@ -158,19 +156,40 @@ class TUploadPage : public TDemoPage {
     return u;
   }
 
+  // The session's files with their sizes and hashes; a file is hashed once
+  // (again only when its size or time changed), not on every refresh.
   void Refresh() {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(UploadFolder()))
-      if (e.is_regular_file() && e.path().filename().string().rfind(".upload-", 0) != 0)
-        files.push_back(e.path());
+    std::error_code ec;
+    for (fs::directory_iterator it(up_->UploadFolder(), ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().filename().string().rfind(".upload-", 0) != 0)
+        files.push_back(it->path());
     std::sort(files.begin(), files.end());
+    std::map<std::string, THashed> kept;
     std::string text;
-    for (const fs::path& f : files)
-      text += (text.empty() ? "" : "; ") + Format("%s (%u bytes, sha256 %s)", f.filename().string(),
-                                                  static_cast<unsigned long long>(fs::file_size(f)),
-                                                  FileSha256(f));
+    for (const fs::path& f : files) {
+      THashed h{fs::file_size(f, ec), fs::last_write_time(f, ec), {}};
+      auto old = hashes_.find(f.filename().string());
+      if (old != hashes_.end() && old->second.Size == h.Size && old->second.Time == h.Time)
+        h.Sha256 = old->second.Sha256;
+      else
+        h.Sha256 = FileSha256(f);
+      text +=
+          (text.empty() ? "" : "; ") + Format("%s (%u bytes, sha256 %s)", f.filename().string(),
+                                              static_cast<unsigned long long>(h.Size), h.Sha256);
+      kept.emplace(f.filename().string(), std::move(h));
+    }
+    hashes_ = std::move(kept);
     received_->SetCaption(text.empty() ? "none" : text);
   }
+
+  struct THashed {
+    std::uintmax_t Size = 0;
+    fs::file_time_type Time;
+    std::string Sha256;
+  };
+  std::map<std::string, THashed> hashes_;
 
   TIWZQJQFileUpload* up_ = nullptr;
   TIWZQJQFileUpload* later_ = nullptr;

@@ -242,12 +242,18 @@ TEST_F(ActionMap, FailureRowsByResponseType) {
   std::string json = Register("J", mrtJSon, raise("Bad file"));
   THTTPReply j = host.Get(json);
   EXPECT_EQ(j.Code(), 200);
-  EXPECT_EQ(j.Body(), "{success:false,error:\"Bad file\"}");
+  EXPECT_EQ(j.Body(), "{\"success\":false,\"error\":\"Bad file\"}");  // strict JSON
   EXPECT_EQ(j.ContentType(), "application/json");
-  // mrtText: the message as the body.
-  THTTPReply t = host.Get(Register("T", mrtText, raise("The file can not be returned by server!")));
+  // mrtText: the message as the body, as plain text, without what the
+  // handler had set for its content.
+  THTTPReply t = host.Get(Register("T", mrtText, [](THTTPReply& r) {
+    r.SetContentType("application/pdf");
+    r.SetHeader("Content-Disposition", "attachment;filename=\"a.pdf\"");
+    throw EIWZQJQuery("The file can not be returned by server!");
+  }));
   EXPECT_EQ(t.Body(), "The file can not be returned by server!");
-  EXPECT_EQ(t.ContentType(), "application/json");
+  EXPECT_EQ(t.ContentType(), "text/plain; charset=utf-8");
+  EXPECT_EQ(t.GetHeader("Content-Disposition"), "");
   // mrtError with a silent abort: reset, {"success":true}.
   THTTPReply a = host.Get(Register("A", mrtError, [](THTTPReply& r) {
     r.SetHeader("X-Partial", "1");
@@ -272,6 +278,12 @@ TEST_F(ActionMap, FailureRowsByResponseType) {
   }));
   EXPECT_EQ(c.Code(), 200);
   EXPECT_EQ(c.Body(), "{\"own\":1}");
+  // mrtCustom refused before its handler ran (another session's entry): the
+  // failure status and a JSON body, never an empty 200.
+  THTTPReply cr = host.Get(Register("CR", mrtCustom, {}, "another-session"));
+  EXPECT_EQ(cr.Code(), 500);
+  EXPECT_EQ(cr.Body().rfind("{\"success\":false,\"error\":\"Mapping Session different", 0), 0u)
+      << cr.Body();
   // Exceptions outside the library's hierarchy pass through the responder
   // (the host answers them).
   THTTPReply f =
@@ -291,7 +303,7 @@ TEST_F(ActionMap, InternetExplorerGetsEscapedHTML) {
   THTTPReply j =
       host.Get(Register("J", mrtJSon, [](THTTPReply&) { throw EIWZQJQuery("</script>&"); }));
   EXPECT_EQ(j.ContentType(), "text/html");
-  EXPECT_EQ(j.Body(), "{success:false,error:\"\\u003c\\/script\\u003e\\u0026\"}");
+  EXPECT_EQ(j.Body(), "{\"success\":false,\"error\":\"\\u003c\\/script\\u003e\\u0026\"}");
 }
 
 TEST_F(ActionMap, EntryOfAnotherSessionIsRefused) {
@@ -342,7 +354,7 @@ TEST_F(ActionMap, SessionFoundByIDIsLockedWithATimeout) {
   auto start = std::chrono::steady_clock::now();
   THTTPReply busy = GetWithoutCookie(bare);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
-  EXPECT_EQ(busy.Body(), "{success:false,error:\"Server Busy!\"}");
+  EXPECT_EQ(busy.Body(), "{\"success\":false,\"error\":\"Server Busy!\"}");
   EXPECT_EQ(calls, 1);
 }
 

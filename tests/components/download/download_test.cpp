@@ -190,6 +190,10 @@ TEST_F(Download, FailureRows) {
   // A file that cannot be opened: no server path in the body, the item stays.
   THTTPReply r = Fetch("fid=" + fid);
   EXPECT_EQ(r.Body(), "The file can not be returned by server!");
+  // the body says what it is: a message, not JSON, not the file
+  EXPECT_EQ(r.ContentType(), "text/plain; charset=utf-8");
+  EXPECT_EQ(r.GetHeader("Content-Disposition"), "");
+  EXPECT_EQ(r.GetHeader("X-Content-Type-Options"), "nosniff");
   EXPECT_EQ(r.Body().find("secret-folder"), std::string::npos);
   EXPECT_EQ(CookieNamed(r, "fileDownload"), nullptr);
   EXPECT_EQ(dl->GetInternalMapFileList()->Count(), 1);
@@ -200,7 +204,9 @@ TEST_F(Download, FailureRows) {
       });
   std::string sfid = FidOf(
       dl->jsDownloadStream([] { return std::make_unique<std::istringstream>("abc"); }, "x.txt"));
-  EXPECT_EQ(Fetch("fid=" + sfid).Body(), "No type for this file!");
+  THTTPReply typeless = Fetch("fid=" + sfid);
+  EXPECT_EQ(typeless.Body(), "No type for this file!");
+  EXPECT_EQ(typeless.ContentType(), "text/plain; charset=utf-8");
   EXPECT_EQ(dl->GetInternalMapFileList()->IndexOfUID(sfid), -1);
   EXPECT_EQ(dl->GetInternalMapFileList()->Count(), 1);  // the unopened one stays
 }

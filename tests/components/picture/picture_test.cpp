@@ -127,7 +127,8 @@ class PictureTest : public ::testing::Test {
 };
 
 TEST_F(PictureTest, CacheVarsTable) {
-  std::string path, url, app = host->Session().AppID();
+  std::string path, url, app = host->Session().Label();
+  ASSERT_NE(app, host->Session().AppID());
   GetCacheVars(false, "a.png", path, url, false, true);
   EXPECT_EQ(path, Cache() + "imgcache/a.png");
   EXPECT_EQ(url, "/imgcache/a.png");
@@ -207,7 +208,7 @@ TEST_F(PictureTest, RootOwnerMustBeAComponent) {
             "Root Owner is not TComponent in TIWZQPicture.SaveAndGetCacheURL!");
 }
 
-TEST_F(PictureTest, SharedCacheWritesOnceAndRewritesChangedContent) {
+TEST_F(PictureTest, SharedCacheWritesOnceAndNeverReplacesAnotherImage) {
   TIWZQPicture a(edit, "Logo", false, "same");
   TIWZQPicture b(edit, "Logo", false, "same");
   a.SetGraphic(Png(2, 2, {255, 0, 0, 255}).get());
@@ -220,26 +221,60 @@ TEST_F(PictureTest, SharedCacheWritesOnceAndRewritesChangedContent) {
   EXPECT_EQ(a.GetSrc(), "/imgcache/same.png");  // same content: left alone
   EXPECT_EQ(fs::last_write_time(file), first - std::chrono::hours(1));
 
-  // Another image under the same name: rewritten, and the URL changes.
+  // Another image under the same name (another session's page, say): the
+  // file a's page shows keeps a's pixels; b gets a name of its own.
   std::string urlB = b.GetSrc();
-  EXPECT_TRUE(std::regex_match(urlB, std::regex("/imgcache/same\\.png\\?cacheid=[0-9A-F]{32}")))
-      << urlB;
+  EXPECT_TRUE(std::regex_match(urlB, std::regex("/imgcache/same-[0-9a-f]{16}\\.png"))) << urlB;
+  EXPECT_EQ(ReadAll(file), bytesA);
+  THTTPReply served = host->Get(urlB);
   auto png = CreateOwned<TPngImage>();
-  png->LoadFromData(ReadAll(file));
+  png->LoadFromData(served.Body());
   EXPECT_EQ(png->Pixel(0, 0), (TPixel{0, 0, 255, 255}));
-  EXPECT_NE(a.GetSrc(), "/imgcache/same.png");  // and back again for a
+  EXPECT_EQ(b.GetSrc(), urlB);                  // stable for b
+  EXPECT_EQ(a.GetSrc(), "/imgcache/same.png");  // and a still has its own
   EXPECT_EQ(ReadAll(file), bytesA);
   // No temporary files stay behind.
   int files = 0;
   for (auto& e : fs::directory_iterator(Cache() + "imgcache")) files += e.is_regular_file();
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(PictureTest, SharedCacheKeepsToItsSizeLeastRecentlyUsedFirst) {
+  const std::uint64_t saved = ZQImageCacheMaxBytes;
+  std::vector<std::unique_ptr<TIWZQPicture>> pics;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 4; ++i) {
+    pics.push_back(std::make_unique<TIWZQPicture>(edit, "P" + std::to_string(i)));
+    pics.back()->SetGraphic(Png(8, 8, {static_cast<std::uint8_t>(i * 40), 1, 2, 255}).get());
+  }
+  const std::uint64_t one = [&] {
+    std::string u = pics[0]->GetSrc();
+    return static_cast<std::uint64_t>(fs::file_size(Cache() + u.substr(1)));
+  }();
+  // room for three files of that size
+  ZQImageCacheMaxBytes = 3 * one + one / 2;
+  for (int i = 1; i < 3; ++i) pics[i]->GetSrc();
+  host->Get("/imgcache/Main_Edit1_P0.png");  // fetched: P0 is the most recent now
+  pics[3]->GetSrc();                         // over the bound: P1 goes, the oldest in use
+  EXPECT_LE(ZQImageCacheBytes(), ZQImageCacheMaxBytes);
+  EXPECT_TRUE(fs::exists(Cache() + "imgcache/Main_Edit1_P0.png"));
+  EXPECT_FALSE(fs::exists(Cache() + "imgcache/Main_Edit1_P1.png"));
+  EXPECT_TRUE(fs::exists(Cache() + "imgcache/Main_Edit1_P2.png"));
+  EXPECT_TRUE(fs::exists(Cache() + "imgcache/Main_Edit1_P3.png"));
+  // a page that still shows P1 gets it written again
+  EXPECT_EQ(pics[1]->GetSrc(), "/imgcache/Main_Edit1_P1.png");
+  EXPECT_TRUE(fs::exists(Cache() + "imgcache/Main_Edit1_P1.png"));
+  std::uint64_t onDisk = 0;
+  for (auto& e : fs::directory_iterator(Cache() + "imgcache")) onDisk += e.file_size();
+  EXPECT_LE(onDisk, ZQImageCacheMaxBytes);
+  ZQImageCacheMaxBytes = saved;
 }
 
 TEST_F(PictureTest, UserCacheRewritesWithACacheBusterOnceTheFileExists) {
   TIWZQPicture pic(edit, "Photo", true);
   EXPECT_TRUE(pic.GetForceUserCache());
   pic.SetGraphic(Png(3, 3, {1, 2, 3, 255}).get());
-  std::string app = host->Session().AppID();
+  std::string app = host->Session().Label();
   EXPECT_EQ(pic.GetSrc(), "/userimgcache/" + app + "/Main_Edit1_Photo.png");
   for (int i = 0; i < 2; ++i) {
     std::string url = pic.GetSrc();
@@ -455,9 +490,12 @@ TEST_F(SaveEntryTest, QueuesTheCanvasScriptWithTheEntryUrl) {
       "var imgDataUrl = canvas.toDataURL(\"image/png\");   "
       "imgDataUrl = imgDataUrl.replace(/^data:image\\/(png|jpg);base64,/, \"\"); "
       "ZQSendLargeDataToUrl([{\"value\":imgDataUrl,\"name\":\"imageData\"},{\"value\":" +
-          ZQJsEscape(target) + ",\"name\":\"filename\"}]," + ZQJsEscape(url) +
+          ZQJsEscape(pic->PendingSaveTicket()) + ",\"name\":\"filename\"}]," + ZQJsEscape(url) +
           "); }; img.src = src; ");
   EXPECT_EQ(pic->PendingSaveName(), target);
+  // the server's path is not in the page's script
+  EXPECT_EQ(edit->Scripts[0].find("saved.png"), std::string::npos);
+  EXPECT_EQ(pic->PendingSaveTicket().size(), 32u);
 }
 
 TEST_F(SaveEntryTest, ForgedNamesMalformedAndOversizedDataWriteNothing) {
@@ -466,9 +504,14 @@ TEST_F(SaveEntryTest, ForgedNamesMalformedAndOversizedDataWriteNothing) {
             "Invalid file name: \"" + forged + "\"!");
   EXPECT_EQ(test::Message([&] { Post("../../etc/x", PngBase64()); }),
             "Invalid file name: \"../../etc/x\"!");
-  EXPECT_EQ(test::Message([&] { Post(target, "not*base64"); }), "Invalid Base64 data!");
+  // the server's path is no ticket
+  EXPECT_EQ(test::Message([&] { Post(target, PngBase64()); }),
+            "Invalid file name: \"" + target + "\"!");
+  EXPECT_EQ(test::Message([&] { Post(pic->PendingSaveTicket(), "not*base64"); }),
+            "Invalid Base64 data!");
   host->Controller().MaxRequestSize = 16;
-  EXPECT_EQ(test::Message([&] { Post(target, PngBase64()); }), "Image data too large!");
+  EXPECT_EQ(test::Message([&] { Post(pic->PendingSaveTicket(), PngBase64()); }),
+            "Image data too large!");
   EXPECT_FALSE(fs::exists(forged));
   EXPECT_FALSE(fs::exists(target));
   int entries = 0;
@@ -479,26 +522,28 @@ TEST_F(SaveEntryTest, ForgedNamesMalformedAndOversizedDataWriteNothing) {
 TEST_F(SaveEntryTest, TheRecordedNameIsWrittenOnceAndNotThroughALink) {
   std::ofstream(dir + "/outside.txt") << "untouched";
   fs::create_symlink(dir + "/outside.txt", target);
-  Post(target, PngBase64());
+  const std::string ticket = pic->PendingSaveTicket();
+  Post(ticket, PngBase64());
   EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));  // the link was replaced, not followed
   EXPECT_EQ(ReadAll(dir + "/outside.txt"), "untouched");
   auto png = CreateOwned<TPngImage>();
   png->LoadFromData(ReadAll(target));
   EXPECT_EQ(png->GetWidth(), 5);
   EXPECT_EQ(pic->PendingSaveName(), "");
-  EXPECT_EQ(test::Message([&] { Post(target, PngBase64()); }),
-            "Invalid file name: \"" + target + "\"!");
+  EXPECT_EQ(test::Message([&] { Post(ticket, PngBase64()); }),
+            "Invalid file name: \"" + ticket + "\"!");
 
   // A recorded name in a folder that does not exist creates no folder.
   pic->SaveImage(dir + "/nofolder/x.png");
-  EXPECT_EQ(test::Message([&] { Post(dir + "/nofolder/x.png", PngBase64()); }),
+  EXPECT_EQ(test::Message([&] { Post(pic->PendingSaveTicket(), PngBase64()); }),
             "Folder not found: \"" + dir + "/nofolder\"!");
   EXPECT_FALSE(fs::exists(dir + "/nofolder"));
 }
 
 TEST_F(SaveEntryTest, OverHttpOnlyTheEntrysSessionMayPost) {
   std::string url = pic->GetSaveImageUrl();
-  std::string body = hosttest::EncodeFields({{"imageData", PngBase64()}, {"filename", target}});
+  std::string body =
+      hosttest::EncodeFields({{"imageData", PngBase64()}, {"filename", pic->PendingSaveTicket()}});
   // A request without the entry's session is refused by the action map.
   THTTPRequest foreign;
   foreign.Method = "POST";
@@ -514,7 +559,7 @@ TEST_F(SaveEntryTest, OverHttpOnlyTheEntrysSessionMayPost) {
   own.Content = body;
   THTTPReply r2 = host->Send(own);
   EXPECT_EQ(r2.Code(), 200) << r2.Body();
-  EXPECT_EQ(r2.Body(), "{success:true}");
+  EXPECT_EQ(r2.Body(), "{\"success\":true}");
   EXPECT_TRUE(fs::exists(target));
 
   // The holder gone, its entry is gone.
@@ -526,34 +571,42 @@ TEST_F(SaveEntryTest, OverHttpOnlyTheEntrysSessionMayPost) {
 
 TEST_F(PictureTest, SessionCacheFolderGoesWithTheSessionAndShutdownSweepsTheRest) {
   std::shared_ptr<TIWApplication> other = host->Controller().NewSession();
-  std::string otherID = other->AppID();
+  std::string otherID = other->AppID(), otherLabel = other->Label();
   TIWZQPicture pic(edit, "Mine", true);
   pic.SetGraphic(Png(2, 2, {}).get());
   {
     TIWThreadSessionSwitch s(other.get());
-    EXPECT_EQ(pic.GetSrc(), "/userimgcache/" + otherID + "/Main_Edit1_Mine.png");
+    EXPECT_EQ(pic.GetSrc(), "/userimgcache/" + otherLabel + "/Main_Edit1_Mine.png");
+    EXPECT_EQ(pic.GetSrc().find(otherID), std::string::npos);
   }
   pic.GetSrc();  // and one for the fixture's session
-  std::string ownFolder = Cache() + "userimgcache/" + host->Session().AppID();
-  ASSERT_TRUE(fs::is_directory(Cache() + "userimgcache/" + otherID));
-  // Another session's images are not served.
+  std::string ownFolder = Cache() + "userimgcache/" + host->Session().Label();
+  ASSERT_TRUE(fs::is_directory(Cache() + "userimgcache/" + otherLabel));
+  EXPECT_FALSE(fs::exists(Cache() + "userimgcache/" + otherID));
+  // Another session's images are not served: the label is no key without
+  // the session's cookie, and the ID names no folder.
+  EXPECT_NE(host->Get("/userimgcache/" + otherLabel + "/Main_Edit1_Mine.png").ContentType(),
+            "image/png");
   EXPECT_NE(host->Get("/userimgcache/" + otherID + "/Main_Edit1_Mine.png").ContentType(),
             "image/png");
-  EXPECT_EQ(
+  EXPECT_NE(
       host->Get("/userimgcache/" + host->Session().AppID() + "/Main_Edit1_Mine.png").ContentType(),
       "image/png");
+  EXPECT_EQ(
+      host->Get("/userimgcache/" + host->Session().Label() + "/Main_Edit1_Mine.png").ContentType(),
+      "image/png");
   EXPECT_NE(
-      host->Get("/imgcache/../userimgcache/" + otherID + "/Main_Edit1_Mine.png").ContentType(),
+      host->Get("/imgcache/../userimgcache/" + otherLabel + "/Main_Edit1_Mine.png").ContentType(),
       "image/png");
 
   host->Controller().EndSession(otherID);
   other.reset();
-  EXPECT_FALSE(fs::exists(Cache() + "userimgcache/" + otherID));
+  EXPECT_FALSE(fs::exists(Cache() + "userimgcache/" + otherLabel));
   EXPECT_TRUE(fs::is_directory(ownFolder));
 
   // A session that expires takes its folder along too.
   std::shared_ptr<TIWApplication> idle = host->Controller().NewSession();
-  std::string idleID = idle->AppID();
+  std::string idleID = idle->Label();
   {
     TIWThreadSessionSwitch s(idle.get());
     pic.GetSrc();
@@ -572,6 +625,25 @@ TEST_F(PictureTest, SessionCacheFolderGoesWithTheSessionAndShutdownSweepsTheRest
   EXPECT_FALSE(fs::exists(ownFolder));
   EXPECT_TRUE(fs::is_directory(Cache() + "userimgcache"));  // the root stays
   ZQPictureStartup(host->Controller());
+}
+
+TEST_F(PictureTest, CacheFilesThatAreNoImageAreNeverActiveContent) {
+  // what a careless application may leave in the cache under a page's name
+  fs::create_directories(Cache() + "imgcache");
+  std::ofstream(Cache() + "imgcache/page.html") << "<script>alert(1)</script>";
+  std::ofstream(Cache() + "imgcache/pic.svg") << "<svg onload=alert(1)></svg>";
+  for (const char* name : {"page.html", "pic.svg"}) {
+    THTTPReply r = host->Get(std::string("/imgcache/") + name);
+    EXPECT_EQ(r.ContentType(), "application/octet-stream") << name;
+    EXPECT_EQ(r.GetHeader("Content-Disposition"), "attachment") << name;
+    EXPECT_EQ(r.GetHeader("X-Content-Type-Options"), "nosniff") << name;
+  }
+  // an image stays an image, by its content
+  TIWZQPicture pic(edit, "Real");
+  pic.SetGraphic(Png(2, 2, {1, 2, 3, 255}).get());
+  THTTPReply img = host->Get(pic.GetSrc());
+  EXPECT_EQ(img.ContentType(), "image/png");
+  EXPECT_EQ(img.GetHeader("Content-Disposition"), "");
 }
 
 TEST_F(PictureTest, BmpMimeTypeIsRegistered) {

@@ -202,7 +202,11 @@ TEST(Signature, SaveAsImageChecksTheNameAndQueuesThePost) {
       << js;
   EXPECT_NE(js.find(fx.pad->GetMapID() + "ActionPostFormData"), std::string::npos) << js;
   EXPECT_NE(js.find("\"value\":lsigndata"), std::string::npos) << js;
-  EXPECT_NE(js.find("\"value\":\"\\/tmp\\/sig\\/A.PNG\""), std::string::npos) << js;
+  // the page names the save by its ticket; no server path reaches it
+  EXPECT_EQ(fx.pad->PendingSaveTicket().size(), 32u);
+  EXPECT_NE(js.find("\"value\":\"" + fx.pad->PendingSaveTicket() + "\""), std::string::npos) << js;
+  EXPECT_EQ(js.find("A.PNG"), std::string::npos) << js;
+  EXPECT_EQ(js.find("\\/tmp"), std::string::npos) << js;
   EXPECT_NE(js.find("\"success\":function(data,textStatus,jqXHR){window.saved = data;}"),
             std::string::npos)
       << js;
@@ -219,21 +223,25 @@ TEST(Signature, SaveWritesOnlyTheRecordedNameOnce) {
   // Nothing pending: a forged post writes nothing, reports failure.
   EXPECT_THROW(Post(fx.pad, target, kPngData), EIWZQJQuery);
   fx.InCallback([&] { fx.pad->SaveAsImage(target); });
-  // A different (traversing) name is refused and leaves the save pending.
+  const std::string ticket = fx.pad->PendingSaveTicket();
+  // A different (traversing) name is refused and leaves the save pending;
+  // so is the server's own path: only the ticket names the save.
   EXPECT_THROW(Post(fx.pad, (dir.path / "sub" / "../../evil.png").string(), kPngData), EIWZQJQuery);
   EXPECT_THROW(Post(fx.pad, "../../evil.png", kPngData), EIWZQJQuery);
+  EXPECT_THROW(Post(fx.pad, target, kPngData), EIWZQJQuery);
   EXPECT_FALSE(fs::exists(dir.path.parent_path() / "evil.png"));
+  EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(saved.empty());
   // Strict JSON with its content type: jQuery parses the reply by that type.
   std::string type;
-  EXPECT_EQ(Post(fx.pad, target, kPngData, &type), "{\"success\":true}");
+  EXPECT_EQ(Post(fx.pad, ticket, kPngData, &type), "{\"success\":true}");
   EXPECT_EQ(type, "application/json");
   std::ifstream in(target, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, "\x89PNG\r\n\x1a\nINK");
   EXPECT_EQ(saved, (std::vector<std::string>{target}));
   // One-shot: the same post again is refused.
-  EXPECT_THROW(Post(fx.pad, target, kPngData), EIWZQJQuery);
+  EXPECT_THROW(Post(fx.pad, ticket, kPngData), EIWZQJQuery);
   EXPECT_EQ(saved.size(), 1u);
 }
 
@@ -245,13 +253,13 @@ TEST(Signature, FailedSaveReportsFailureAndNoEvent) {
       TIWZQSignatureFileSavedEvent(&fx, [&](TObject*, const std::string&) { ++events; });
   const std::string target = (dir.path / "t.png").string();
   fx.InCallback([&] { fx.pad->SaveAsImage(target); });
-  EXPECT_THROW(Post(fx.pad, target, ""), EIWZQJQuery);  // no data
+  EXPECT_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), ""), EIWZQJQuery);  // no data
   fx.InCallback([&] { fx.pad->SaveAsImage(target); });
-  EXPECT_THROW(Post(fx.pad, target, "data:image/png;base64,@@@"), EIWZQJQuery);
+  EXPECT_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), "data:image/png;base64,@@@"), EIWZQJQuery);
   // A target that is a folder cannot be written.
   fs::create_directories(dir.path / "d.png");
   fx.InCallback([&] { fx.pad->SaveAsImage((dir.path / "d.png").string()); });
-  EXPECT_ANY_THROW(Post(fx.pad, (dir.path / "d.png").string(), kPngData));
+  EXPECT_ANY_THROW(Post(fx.pad, fx.pad->PendingSaveTicket(), kPngData));
   EXPECT_EQ(events, 0);
   EXPECT_FALSE(fs::exists(target));
   // Through the action map the refusal reaches the browser as success:false.
@@ -260,7 +268,22 @@ TEST(Signature, FailedSaveReportsFailureAndNoEvent) {
   rq.SetHeader("Content-Type", "application/x-www-form-urlencoded");
   rq.Content = hosttest::EncodeFields({{"filename", "../../evil.png"}, {"signdata", kPngData}});
   THTTPReply rp = fx.host.Send(rq);
-  EXPECT_NE(rp.Body().find("success:false"), std::string::npos) << rp.Body();
+  // strict JSON, as its content type says
+  EXPECT_EQ(rp.ContentType(), "application/json");
+  ISuperObject refused = SO(rp.Body());
+  ASSERT_TRUE(SOIsObject(refused)) << rp.Body();
+  EXPECT_EQ(rp.Body().rfind("{\"success\":false,\"error\":\"", 0), 0u) << rp.Body();
+  EXPECT_FALSE(refused->GetO("success")->AsBoolean());
+
+  // Another session's cookie is refused with the same strict JSON.
+  std::shared_ptr<TIWApplication> other = fx.host.Controller().NewSession();
+  THTTPRequest foreign = fx.host.MakeRequest("POST", url.substr(url.find("/IWZQJQ/")));
+  foreign.SetHeader("Content-Type", "application/x-www-form-urlencoded");
+  foreign.Content = rq.Content;
+  foreign.SetHeader("Cookie", "ZQSESSION=" + other->AppID());
+  THTTPReply fr = fx.host.Send(foreign);
+  EXPECT_EQ(fr.Body().rfind("{\"success\":false,\"error\":\"", 0), 0u) << fr.Body();
+  fx.host.Controller().EndSession(other->AppID());
 }
 
 TEST(Signature, SaveToStreamReceivesTheBytes) {
@@ -271,7 +294,7 @@ TEST(Signature, SaveToStreamReceivesTheBytes) {
         got.assign(std::istreambuf_iterator<char>(s), {});
       });
   fx.InCallback([&] { fx.pad->SaveAsImage("/nonexistent/x.png"); });
-  EXPECT_EQ(Post(fx.pad, "/nonexistent/x.png", kPngData), "{\"success\":true}");
+  EXPECT_EQ(Post(fx.pad, fx.pad->PendingSaveTicket(), kPngData), "{\"success\":true}");
   EXPECT_EQ(got, "\x89PNG\r\n\x1a\nINK");
 }
 

@@ -2,6 +2,7 @@
 // operations, the stored-files input, and uploads through the action map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,13 +297,178 @@ TEST(FileUpload, AStreamedMultipartBodyReachesTheHandlerUnread) {
 
 TEST(FileUpload, UploadFolders) {
   Fixture fx;
+  // a relative path lies below the cache folder's "files/", which no handler
+  // serves, never in the web root
   fx.opt()->SetUploadPath("uploads");
-  EXPECT_EQ(fx.up->UploadFolder(), fx.host.Controller().ContentPath + "/uploads/");
+  EXPECT_EQ(fx.up->UploadFolder(), fx.host.Controller().CacheDir + "/files/uploads/");
   fx.opt()->SetUploadPath("/srv/up/");
   EXPECT_EQ(fx.up->UploadFolder(), "/srv/up/");
+  // the session's own folder is named by its label, never by its ID
   fx.opt()->SetUploadPath("");
-  EXPECT_EQ(fx.up->UploadFolder(), fx.host.Controller().CacheDir + "/upload/" +
-                                       ZQSessionLabel(fx.host.Session().AppID()) + "/");
+  EXPECT_EQ(fx.up->UploadFolder(),
+            fx.host.Controller().CacheDir + "/upload/" + fx.host.Session().Label() + "/");
+  EXPECT_EQ(fx.up->UploadFolder().find(fx.host.Session().AppID()), std::string::npos);
+}
+
+// A multipart body as the client sends it: one part per file.
+std::string Parts(const std::vector<std::pair<std::string, std::string>>& AFiles) {
+  std::string body;
+  for (const auto& [name, data] : AFiles)
+    body += "--B\r\nContent-Disposition: form-data; name=\"qqfile\"; filename=\"" + name +
+            "\"\r\n\r\n" + data + "\r\n";
+  return body + "--B--\r\n";
+}
+
+// The regular files below a folder, at any depth, temporary ones included.
+std::vector<std::string> FilesBelow(const fs::path& ADir) {
+  std::vector<std::string> r;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(ADir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file()) r.push_back(it->path().filename().string());
+  return r;
+}
+
+std::string Reason(const THTTPReply& AReply) {
+  ISuperObject o = SO(AReply.Body());
+  if (!SOIsObject(o)) return "(not JSON: " + AReply.Body() + ")";
+  if (o->GetO("success") && o->GetO("success")->AsBoolean()) return "(success)";
+  return o->GetS("reason") + o->GetS("error");
+}
+
+TEST(FileUpload, TheServerChecksWhatTheBrowserChecks) {
+  Fixture fx;
+  fx.host.Controller().CacheDir = (fx.dir / "cache").string();
+  const fs::path folder = fx.up->UploadFolder();  // the session's own, not made yet
+  fx.opt()->GetAllowedExtensions()->Add("png");
+  fx.opt()->GetAllowedExtensions()->Add(".JPG");
+  fx.opt()->SetMinSizeLimit(4);
+  const std::string multi = "multipart/form-data; boundary=B";
+
+  // a client that skips its own checks: a page of script under a png-only uploader
+  THTTPReply evil = fx.Post("", Parts({{"evil.html", "<script>alert(1)</script>"}}), multi);
+  EXPECT_EQ(evil.Code(), ZQUploadRefusedStatus);
+  EXPECT_EQ(Reason(evil), "File \"evil.html\" has an extension that is not allowed!");
+  THTTPReply raw = fx.Post("?qqfile=evil.png.html", "<script>alert(1)</script>");
+  EXPECT_EQ(Reason(raw), "File \"evil.png.html\" has an extension that is not allowed!");
+  THTTPReply none = fx.Post("?qqfile=png", "12345");
+  EXPECT_EQ(Reason(none), "File \"png\" has an extension that is not allowed!");
+  // too small, and empty
+  THTTPReply small = fx.Post("", Parts({{"s.png", "abc"}}), multi);
+  EXPECT_EQ(Reason(small), "File \"s.png\" is smaller than the minimum size of 4 bytes!");
+  THTTPReply empty = fx.Post("", Parts({{"e.png", ""}}), multi);
+  EXPECT_EQ(Reason(empty), "File \"e.png\" is empty!");
+  // one file per request, as the client sends them
+  THTTPReply two = fx.Post("", Parts({{"a.png", "aaaa"}, {"b.png", "bbbb"}}), multi);
+  EXPECT_EQ(Reason(two), "Only one file may be sent in a request!");
+  // refusing left nothing: no file, no temporary file, not even the folder
+  EXPECT_FALSE(fs::exists(folder)) << FilesBelow(folder).size();
+  EXPECT_TRUE(FilesBelow(fx.dir).empty());
+  EXPECT_EQ(fx.up->FileNames().Count(), 0);
+
+  // what the checks allow is stored (the extension without regard to case)
+  THTTPReply ok = fx.Post("", Parts({{"Photo.PNG", "\x89PNG"}}), multi);
+  EXPECT_EQ(ok.Code(), 200);
+  EXPECT_EQ(ok.Body(), "{\"success\":true}");
+  EXPECT_EQ(Fixture::Read(folder / "Photo.PNG"), "\x89PNG");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=p.jpg", "jpeg!")), "(success)");
+  EXPECT_EQ(FilesBelow(folder).size(), 2u);
+}
+
+TEST(FileUpload, TheFolderIsBoundedInFilesAndBytes) {
+  Fixture fx;
+  fx.opt()->SetUploadPath(fx.dir.string());
+  fx.up->SetMaxFileCount(2);
+  fx.up->SetFolderQuota(10);
+  EXPECT_EQ(Reason(fx.Post("?qqfile=a.txt", "12345")), "(success)");
+  // 5 of 10 bytes left: a larger file is refused while it streams
+  EXPECT_EQ(Reason(fx.Post("?qqfile=b.txt", "123456")),
+            "File \"b.txt\" does not fit into the upload folder's quota!");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=b.txt", "1234")), "(success)");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=c.txt", "1")),
+            "The upload folder holds its most files already (2)!");
+  fx.up->SetMaxFileCount(0);
+  EXPECT_EQ(Reason(fx.Post("?qqfile=c.txt", "1")), "(success)");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=d.txt", "1")),
+            "File \"d.txt\" does not fit into the upload folder's quota!");
+  std::vector<std::string> names = FilesBelow(fx.dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST(FileUpload, NothingIsStoredInTheWebRoot) {
+  Fixture fx;
+  const fs::path root = fx.dir / "webroot";
+  fs::create_directories(root / "files");
+  fx.host.Controller().ContentPath = root.string();
+  fx.host.Controller().CacheDir = (fx.dir / "cache").string();
+  // a relative path is not resolved against the web root
+  fx.opt()->SetUploadPath("files");
+  EXPECT_EQ(Reason(fx.Post("?qqfile=page.html", "<script>1</script>")), "(success)");
+  EXPECT_TRUE(fs::exists(fx.dir / "cache" / "files" / "files" / "page.html"));
+  // an absolute path into the web root, or a folder an application's
+  // OnGetFileName picks there, is refused
+  fx.opt()->SetUploadPath((root / "files").string());
+  THTTPReply in = fx.Post("?qqfile=page.html", "<script>1</script>");
+  EXPECT_EQ(in.Code(), ZQUploadRefusedStatus);
+  EXPECT_EQ(Reason(in), "The upload folder lies inside the web root!");
+  fx.opt()->SetUploadPath((fx.dir / "elsewhere").string());
+  fx.up->OnGetFileName = TIWZQJQFileUploadGetFileNameEvent(
+      &fx, [&](TObject*, std::string& path, std::string&) { path = root.string() + "/x/../"; });
+  EXPECT_EQ(Reason(fx.Post("?qqfile=b.html", "<b>")),
+            "The upload folder lies inside the web root!");
+  EXPECT_TRUE(FilesBelow(root).empty());
+}
+
+TEST(FileUpload, ASessionsFolderGoesWithItAndStaleOnesAtStartUp) {
+  Fixture fx;
+  fx.host.Controller().CacheDir = (fx.dir / "cache").string();
+  const fs::path mine = fx.up->UploadFolder();
+  EXPECT_EQ(Reason(fx.Post("?qqfile=a.txt", "abc")), "(success)");
+  // a second session with a file in its own folder
+  std::shared_ptr<TIWApplication> other = fx.host.Controller().NewSession();
+  const fs::path theirs = ZQSessionUploadFolder(*other);
+  ASSERT_NE(mine, theirs);
+  fs::create_directories(theirs);
+  std::ofstream(theirs / "b.txt") << "b";
+  fx.host.Controller().EndSession(other->AppID());
+  other.reset();
+  EXPECT_FALSE(fs::exists(theirs));
+  EXPECT_TRUE(fs::exists(mine / "a.txt"));
+  // folders an earlier run left behind are swept when the library starts
+  const fs::path stale = fx.dir / "cache" / "upload" / "0123456789abcdef01234567";
+  fs::create_directories(stale);
+  std::ofstream(stale / "old.bin") << "old";
+  ZQUploadFoldersShutdown();
+  ZQUploadFoldersStartup();
+  EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST(FileUpload, ARefusedRequestGetsTheFailureStatusAndBody) {
+  Fixture fx;
+  fx.opt()->SetUploadPath(fx.dir.string());
+  const std::string url = fx.up->GetServerActionUrl() + "?qqfile=x.txt";
+  // no session at all
+  THTTPRequest bare;
+  bare.Method = "POST";
+  bare.URL = url;
+  bare.SetHeader("Content-Type", "application/octet-stream");
+  bare.Content = "abc";
+  THTTPReply r1 = fx.host.Send(bare);
+  EXPECT_EQ(r1.Code(), 500);
+  ISuperObject j1 = SO(r1.Body());
+  ASSERT_TRUE(SOIsObject(j1)) << r1.Body();
+  EXPECT_FALSE(j1->GetO("success")->AsBoolean());
+  // another session's cookie
+  std::shared_ptr<TIWApplication> other = fx.host.Controller().NewSession();
+  THTTPRequest foreign = fx.host.MakeRequest("POST", url);
+  foreign.SetHeader("Cookie", "ZQSESSION=" + other->AppID());
+  foreign.SetHeader("Content-Type", "application/octet-stream");
+  foreign.Content = "abc";
+  THTTPReply r2 = fx.host.Send(foreign);
+  EXPECT_EQ(r2.Code(), 500);
+  EXPECT_NE(Reason(r2).find("Session"), std::string::npos) << r2.Body();
+  EXPECT_FALSE(fs::exists(fx.dir / "x.txt"));
+  fx.host.Controller().EndSession(other->AppID());
 }
 
 TEST(FileUpload, AFreedControlTakesItsEntryAlong) {

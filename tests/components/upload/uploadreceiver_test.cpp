@@ -426,6 +426,19 @@ TEST(UploadReplies, RepliesAreStrictJSON) {
   EXPECT_NE(fail.Body().find("\"success\":false"), std::string::npos);
   EXPECT_NE(fail.Body().find("\"reason\":\""), std::string::npos);
   for (unsigned char c : fail.Body()) EXPECT_TRUE(c >= 0x20 && c < 0x80);
+
+  // A file name with markup, in the reply an old browser reads as HTML:
+  // escaped there, the same text once parsed.
+  const std::string hostile = "File \"<img src=x onerror=alert(1)>&amp;.png\" is empty!";
+  for (bool ie : {true, false}) {
+    THTTPReply r;
+    ZQUploadReplyFailure(r, hostile, ie);
+    EXPECT_EQ(r.Body().find_first_of("<>&"), std::string::npos) << r.Body();
+    ISuperObject j = SO(r.Body());
+    ASSERT_TRUE(SOIsObject(j)) << r.Body();
+    EXPECT_EQ(j->GetS("reason"), hostile);
+    EXPECT_EQ(r.GetHeader("X-Content-Type-Options"), "nosniff");
+  }
 }
 
 }  // namespace
