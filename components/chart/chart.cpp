@@ -339,7 +339,8 @@ void TIWZQJQCustomPlot::DrawSeries(ISuperObject AOptions, int ASeriesIndex) {
 }
 std::string TIWZQJQCustomPlot::jsInit(const std::string& ATarget, ISuperObject AData,
                                       ISuperObject AOptions) {
-  return Call(Format(".init(%s,%s,%s);", ATarget, NodeText(AData), NodeText(AOptions)));
+  return Call(Format(".init(%s,%s,%s);", ZQJsNameLiteral(ATarget), NodeText(AData),
+                     NodeText(AOptions)));
 }
 void TIWZQJQCustomPlot::Init(const std::string& ATarget, ISuperObject AData,
                              ISuperObject AOptions) {

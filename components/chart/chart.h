@@ -126,6 +126,8 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   void DrawJQPlot();
   std::string jsDrawSeries(ISuperObject AOptions, int ASeriesIndex);
   void DrawSeries(ISuperObject AOptions, int ASeriesIndex);
+  // The target (the element's id) is written as an escaped script string
+  // (ZQJsNameLiteral).
   std::string jsInit(const std::string& ATarget, ISuperObject AData, ISuperObject AOptions);
   void Init(const std::string& ATarget, ISuperObject AData, ISuperObject AOptions);
   std::string jsMoveSeriesToBack(int ASeriesIndex);

@@ -5,6 +5,7 @@
 #include "foundation/asciicase.h"
 #include "foundation/exception.h"
 #include "foundation/format.h"
+#include "foundation/html.h"
 #include "foundation/jqcommon.h"
 #include "foundation/properties.h"
 #include "foundation/proppath.h"
@@ -264,7 +265,7 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
       // replaces a control's element when it re-renders it, so an element
       // found once, when the tour was built, would be a stale one later.
       if (!id.empty()) o->PutS("element", "#" + id);
-      o->PutS("intro", s->GetIntroText());
+      o->PutS("intro", FIntroTextsAreHTML ? s->GetIntroText() : HTMLEscape(s->GetIntroText()));
       if (s->GetPosition() != TIWZQJQIntroPosition::jqipBottom)
         o->PutS("position", IWZQJQIntroPositionStr(s->GetPosition()));
       steps->AsArray()->Add(o);

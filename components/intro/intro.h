@@ -150,6 +150,12 @@ class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
   void SetJQIntroOptions(TIWZQJQIntroOptions* AValue);
   TIWZQJQIntroControlList* GetJQIntroControlList();
   void SetJQIntroControlList(TIWZQJQIntroControlList* AValue);
+  // The steps' texts are plain text, escaped for HTML where intro.js inserts
+  // them (as HTML), unless this is set: then they are the application's
+  // markup, written as they are. The button labels (NextLabel ...) are
+  // markup always ("Next &rarr;").
+  bool GetIntroTextsAreHTML() const { return FIntroTextsAreHTML; }
+  void SetIntroTextsAreHTML(bool AValue) { FIntroTextsAreHTML = AValue; }
   // The intro.js release the web root ships (webroot/package.json).
   std::string GetPluginVersion() { return "2.0.0"; }
   std::string GetDocumentationLink() { return "https://introjs.com/docs/"; }
@@ -183,6 +189,7 @@ class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
  private:
   Owned<TIWZQJSon> FOptions;
   Owned<TIWZQJQIntroControlList> FSteps;
+  bool FIntroTextsAreHTML = false;
 };
 
 class TIWZQJQIntro : public TIWZQJQCustomIntro {

@@ -62,10 +62,17 @@ TEST(Intro, StepsWithElementsTextsAndPositions) {
   EXPECT_EQ(list->Items(1)->GetStep(), 1);
   const std::string s = fx.tour->GetRenderScript();
   // One step for Foo / FOO (the first id kept), members in the writer's order.
+  // The texts are plain text: escaped for HTML (intro.js inserts them as
+  // HTML), and the "<" of the escape is a \u003c inside the script.
   EXPECT_NE(s.find("steps:[{position:\"right\",element:\"#Foo\","
-                   "intro:\"first <b>again<\\/b>\"},{intro:\"\"}]"),
+                   "intro:\"first &lt;b&gt;again&lt;\\/b&gt;\"},{intro:\"\"}]"),
             std::string::npos)
       << s;
+  // Markup on purpose, when the tour says so; it cannot end the script.
+  fx.tour->SetIntroTextsAreHTML(true);
+  EXPECT_NE(fx.tour->GetRenderScript().find("intro:\"first \\u003cb>again\\u003c\\/b>\"}"),
+            std::string::npos);
+  fx.tour->SetIntroTextsAreHTML(false);
   fx.tour->GetJQIntroOptions()->SetShowBullets(false);
   EXPECT_NE(fx.tour->GetRenderScript().find("showBullets:false"), std::string::npos);
 }

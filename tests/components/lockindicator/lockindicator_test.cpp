@@ -111,10 +111,10 @@ TEST(LockIndicator, NewItemOptionsJson) {
   // css and overlayCSS take their construction values; message and title
   // are always written.
   EXPECT_EQ(Json(item),
-            "{message:\"<span ID=\\\"IWZQJQLOCKINDICATOR1_LOCKMSG\\\" "
+            "{message:\"\\u003cspan ID=\\\"IWZQJQLOCKINDICATOR1_LOCKMSG\\\" "
             "class=\\\"zq-lock-indicator-msg\\\" style=\\\"display:block; text-align: center; "
             "vertical-align: middle;font-family:Arial, Sans-Serif, Verdana;font-size:14pt;\\\">"
-            "Please wait...<\\/span>\",css:{},overlayCSS:{cursor:\"wait\"},title:null}");
+            "Please wait...\\u003c\\/span>\",css:{},overlayCSS:{cursor:\"wait\"},title:null}");
   EXPECT_EQ(item->GetName(), "IWZQJQLOCKINDICATOR1_0");
   EXPECT_EQ(fx.lock->GetIndicators()->ItemByName("IWZQJQLOCKINDICATOR1_0"), item);
   item->SetName("Main");

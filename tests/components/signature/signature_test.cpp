@@ -162,8 +162,8 @@ TEST(Signature, DataToImageWritesEscapedSources) {
     o->DataToImage("image/svg+xml,<svg a='1' b=\"2\"></svg>", T::jqsdfImageSVG_XML, fx.image);
   });
   EXPECT_EQ(fx.Joined(r),
-            "var imageRealSource = \"data:image\\/svg+xml;base64,\"+ btoa(\"<svg a='1' "
-            "b=\\\"2\\\"><\\/svg>\");$(\"#IMG\").attr(\"src\",imageRealSource);");
+            "var imageRealSource = \"data:image\\/svg+xml;base64,\"+ btoa(\"\\u003csvg a='1' "
+            "b=\\\"2\\\">\\u003c\\/svg>\");$(\"#IMG\").attr(\"src\",imageRealSource);");
   EXPECT_THROW(o->DataToImage("", T::jqsdfImage, fx.image), EIWZQJQuery);
   try {
     o->DataToImage("x", T::jqsdfBase30, fx.image);
