@@ -55,7 +55,7 @@ tsan: setup
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=0 suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure -j$(JOBS)
 
 bench: setup
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_DEMO=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=ON -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_DEMO=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	bash scripts/run-bench.sh $(BENCH_BUILD)
 

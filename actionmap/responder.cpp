@@ -12,6 +12,7 @@
 #include "foundation/superobject.h"
 #include "host/application.h"
 #include "host/http.h"
+#include "host/log.h"
 #include "host/zqhelpers.h"
 
 namespace zq {
@@ -269,7 +270,13 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
     if (ARequest.BodyPending()) {
       THTTPBodySource& body = ARequest.BodySource();
       if (controller) body.SetLimit(std::min<uint64_t>(body.Limit(), controller->MaxUploadSize));
-      ARequest.SetBodySource(std::make_unique<SpooledBody>(body));
+      try {
+        ARequest.SetBodySource(std::make_unique<SpooledBody>(body));
+      } catch (const EHTTPBodyError& e) {
+        SetErrorReply(AReply, e.Code(), e.Code() == 413 ? "Request body too large" : e.what());
+        AReply.SetHeader("X-Content-Type-Options", "nosniff");
+        return true;
+      }
     }
     HeldLock held;
     held.Lock(item->GetAppID().empty() ? ZQMapApplicationLock() : session->SessionLock());
@@ -289,9 +296,15 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
     }
     TStringList params;
     ZQGetRequestList(ARequest, params, true);
-    item->GetEvent()(path.Action, &params, ARequest, AReply);
-  } catch (const EHTTPBodyError& e) {
-    SetErrorReply(AReply, e.Code(), e.Code() == 413 ? "Request body too large" : e.what());
+    try {
+      item->GetEvent()(path.Action, &params, ARequest, AReply);
+    } catch (const Exception&) {
+      // The handler's failure is logged here and answered by its response
+      // type below; one from outside the library's hierarchy goes on to the
+      // host, which logs it and answers without its text.
+      ZQLogCurrentException(session, &ARequest, "action");
+      throw;
+    }
   } catch (const Exception& e) {
     ReportFailure(e, item.get(), isIE, AReply);
   }

@@ -3,7 +3,8 @@
 // item reaches its server handler with its key and the values of the input
 // items, the server opens the menu at a point and hides it, hiding item 1
 // during a callback hides that item while item 0 has a sub-menu, a select
-// option with quotes renders, the keyboard drives the menu, and the console
+// option with quotes renders, the keyboard drives the menu, items show their
+// own icons (a jQuery UI icon and a picture, pixels checked), and the console
 // stays clean.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -133,6 +134,57 @@ test('a menu chosen by two panels opens on both', async () => {
     await page.keyboard.press('Escape');
     await shared.waitFor({ state: 'hidden', timeout: 10000 });
   }
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('items show their own icons: a jQuery UI icon and a picture', async () => {
+  const { page, errors } = await openDemoPage(env, 'contextmenu');
+  await openMenu(page);
+  const icon = (text) => item(page, text).locator('> span.zq-cm-icon');
+  await icon('Starred').waitFor({ state: 'visible', timeout: 10000 });
+  const star = await icon('Starred').evaluate((e) => {
+    const cs = getComputedStyle(e);
+    return { cls: e.className, bg: cs.backgroundImage, w: e.offsetWidth, h: e.offsetHeight };
+  });
+  assert.match(star.cls, /\bui-icon\b/);
+  assert.match(star.cls, /\bui-icon-star\b/);
+  // The theme's icon sheet is drawn (not an empty span).
+  assert.notEqual(star.bg, 'none', JSON.stringify(star));
+  assert.ok(star.w > 0 && star.h > 0, JSON.stringify(star));
+  const pic = await icon('Pictured').evaluate((e) => {
+    const cs = getComputedStyle(e);
+    return { bg: cs.backgroundImage, w: e.offsetWidth, h: e.offsetHeight };
+  });
+  assert.match(pic.bg, /^url\("data:image\/png;base64,/, JSON.stringify(pic));
+  assert.equal(pic.w, 16);
+  assert.equal(pic.h, 16);
+  // The picture's pixels are on screen: a shot of the icon shows the
+  // chequered red and blue.
+  const shot = (await icon('Pictured').screenshot()).toString('base64');
+  // The element may sit on a fraction of a pixel: count the pixels near
+  // each of the two colours rather than read fixed places.
+  const counts = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const near = (i, rgb) => rgb.every((v, k) => Math.abs(d[i + k] - v) <= 40);
+    let red = 0, blue = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (near(i, [200, 30, 30])) red++;
+      if (near(i, [30, 30, 200])) blue++;
+    }
+    return { w: img.width, h: img.height, red, blue };
+  }, shot);
+  assert.ok(counts.w >= 16 && counts.w <= 17 && counts.h >= 16 && counts.h <= 17, JSON.stringify(counts));
+  assert.ok(counts.red >= 40 && counts.blue >= 40, JSON.stringify(counts));
+  await saveScreenshot(page, 'contextmenu-icons');
+  await page.keyboard.press('Escape');
   await page.close();
   assert.deepEqual(errors, []);
 });

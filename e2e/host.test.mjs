@@ -78,6 +78,41 @@ test('a callback without the session token is refused and changes nothing', asyn
   await page.close();
 });
 
+test('the page tells the server it loaded, and no other site can frame it', async () => {
+  const page = await env.context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const alive = page.waitForResponse((r) => r.url().endsWith('/$/alive'));
+  const response = await page.goto(env.demo.url + '/demo/host_controls');
+  const headers = response.headers();
+  assert.equal(headers['x-frame-options'], 'SAMEORIGIN');
+  assert.equal(headers['content-security-policy'], "frame-ancestors 'self'");
+  assert.equal(headers['referrer-policy'], 'same-origin');
+  assert.equal((await alive).status(), 204);
+  assert.deepEqual(errors, []);
+  // A page of another origin (here an opaque one) frames the demo: the
+  // browser refuses to show it.
+  const other = await env.context.newPage();
+  await other.setContent(`<iframe id="f" src="${env.demo.url}/demo/host_controls"></iframe>`);
+  await other.waitForTimeout(1000);
+  const framed = other.frames().find((f) => f !== other.mainFrame());
+  const shown = framed ? await framed.evaluate(() => !!document.getElementById('LBLCLICKS')).catch(() => false) : false;
+  assert.equal(shown, false);
+  // The same origin may frame it.
+  await page.evaluate((url) => {
+    const f = document.createElement('iframe');
+    f.id = 'own';
+    f.src = url;
+    document.body.appendChild(f);
+  }, env.demo.url + '/demo/host_controls');
+  await page.waitForFunction(() => {
+    const d = document.getElementById('own').contentDocument;
+    return d && d.getElementById('LBLCLICKS');
+  });
+  await other.close();
+  await page.close();
+});
+
 test('the demo stops cleanly on SIGINT and on SIGTERM', async () => {
   for (const signal of ['SIGINT', 'SIGTERM']) {
     const demo = await startDemo();

@@ -25,6 +25,7 @@ const PAGE = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>runtime</t
 let server, base, browser, page, errors;
 let calls = [];        // { callback, body } per callback request, in arrival order
 let submits = [];      // bodies of POST /
+let alive = [];        // { method, type, body } per request to /$/alive
 let replies = [];      // scripted replies, taken one per callback
 let inFlight = 0, maxInFlight = 0;
 
@@ -48,6 +49,10 @@ before(async () => {
       maxInFlight = Math.max(maxInFlight, inFlight);
       calls.push({ callback: url.searchParams.get('callback'), body });
       reply(res, replies.shift() || {});
+    } else if (url.pathname === '/$/alive') {
+      alive.push({ method: req.method, type: req.headers['content-type'], body });
+      res.writeHead(204);
+      res.end();
     } else if (url.pathname === '/' && req.method === 'POST') {
       submits.push({ body, type: req.headers['content-type'] });
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
@@ -79,7 +84,7 @@ after(async () => {
 });
 
 beforeEach(async () => {
-  calls = []; submits = []; replies = []; inFlight = 0; maxInFlight = 0;
+  calls = []; submits = []; replies = []; alive = []; inFlight = 0; maxInFlight = 0;
   page = await browser.context.newPage();
   errors = watchErrors(page);
   await page.goto(base + '/');
@@ -103,6 +108,22 @@ test('callbacks are sent one at a time and applied in call order', async () => {
   assert.equal(maxInFlight, 1);
   assert.deepEqual(calls.map((c) => c.callback), ['A.DoAjaxRequest', 'B.DoAjaxRequest', 'C.DoAjaxRequest']);
   assert.deepEqual(await page.evaluate(() => applied), [1, 2, 3]);
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('once loaded, the page posts its token to /$/alive, once', async () => {
+  const deadline = Date.now() + 5000;
+  while (alive.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+  assert.equal(alive.length, 1);
+  assert.equal(alive[0].method, 'POST');
+  assert.match(alive[0].type, /^application\/x-www-form-urlencoded/);
+  assert.equal(alive[0].body, `ZQ_TOKEN=${TOKEN}`);
+  // a callback, or time, sends no second one
+  await page.evaluate(() => executeAjaxEvent('&ajaxevent=A', IWCLForm, 'A.DoAjaxRequest', true, null, true));
+  await waitCalls(1);
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(alive.length, 1);
   await page.close();
   assert.deepEqual(errors, []);
 });

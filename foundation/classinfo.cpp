@@ -1,12 +1,42 @@
 #include "foundation/classinfo.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/asciicase.h"
 #include "foundation/exception.h"
 #include "foundation/format.h"
 
 namespace zq {
+
+namespace {
+std::mutex& ClassRegistryLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<const ClassInfo& (*)()>& ClassRegistry() {
+  static auto* r = new std::vector<const ClassInfo& (*)()>;
+  return *r;
+}
+}  // namespace
+
+bool ZQRegisterClass(const ClassInfo& (*AClass)()) {
+  std::lock_guard<std::mutex> g(ClassRegistryLock());
+  ClassRegistry().push_back(AClass);
+  return true;
+}
+
+std::vector<const ClassInfo*> ZQRegisteredClasses() {
+  std::vector<const ClassInfo& (*)()> fns;
+  {
+    std::lock_guard<std::mutex> g(ClassRegistryLock());
+    fns = ClassRegistry();
+  }
+  std::vector<const ClassInfo*> r;
+  r.reserve(fns.size());
+  for (auto fn : fns) r.push_back(&fn());
+  return r;
+}
 
 const char* PropKindName(PropKind kind) {
   switch (kind) {

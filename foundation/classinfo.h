@@ -133,6 +133,13 @@ class ClassInfo {
   std::vector<std::pair<const std::type_info*, void (*)()>> factories_;
 };
 
+// Every class that publishes properties (ZQ_IMPLEMENT_CLASS) registers its
+// class reference when its program starts, so that checks over the whole
+// library (the census of control-valued properties) find a class added
+// later without a list kept by hand. The references are resolved on call.
+bool ZQRegisterClass(const ClassInfo& (*AClass)());
+std::vector<const ClassInfo*> ZQRegisteredClasses();
+
 // A set of enumeration values as a bit mask (ordinal n is bit n), the value
 // type of set properties. E must have names registered with ZQ_ENUM_NAMES.
 template <class E>

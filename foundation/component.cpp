@@ -176,6 +176,50 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   AComponent->RemoveFreeNotification(this);
 }
 
+// ---------------------------------------------------------------- links
+
+// The component that receives the target's free notification on the link's
+// behalf. It has no owner and lives as long as its link.
+class TComponentLink::TWatcher : public TComponent {
+ public:
+  explicit TWatcher(TComponentLink* ALink) : TComponent(nullptr), FLink(ALink) {}
+  TComponentLink* FLink;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    // The handler may free the link and this watcher: nothing after it.
+    if (Operation == opRemove && FLink && AComponent == FLink->FTarget) FLink->TargetFreed(AComponent);
+  }
+};
+
+TComponentLink::TComponentLink(TOnFreed AOnFreed) : FOnFreed(std::move(AOnFreed)) {}
+
+TComponentLink::~TComponentLink() {
+  if (FWatcher) {
+    FWatcher->FLink = nullptr;
+    if (FTarget) FTarget->RemoveFreeNotification(FWatcher);
+    Free(FWatcher);
+  }
+}
+
+void TComponentLink::Set(TComponent* AValue) {
+  if (AValue == FTarget) return;
+  if (!FWatcher) FWatcher = Create<TWatcher>(this);
+  if (FTarget) FTarget->RemoveFreeNotification(FWatcher);
+  FTarget = AValue;
+  if (FTarget) FTarget->FreeNotification(FWatcher);
+}
+
+void TComponentLink::TargetFreed(TComponent* AComponent) {
+  FTarget = nullptr;
+  if (FOnFreed) {
+    // A copy: the handler may free this link, and with it the handler.
+    const TOnFreed handler = FOnFreed;
+    handler(AComponent);
+  }
+}
+
 void TComponent::SetComponentState(TComponentState flags, bool on) {
   if (on)
     FComponentState |= flags;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,5 +110,57 @@ class TComponent : public TPersistent {
 };
 
 bool IsValidIdent(std::string_view Ident);
+
+// TComponentLink: the one way an object keeps a pointer to a component it
+// does not own. The link asks the component for its free notification
+// (whatever the component's owner: another form, a frame, a region, the
+// server controller) and clears itself when the component is freed, then runs
+// the OnFreed handler (a list drops the item that held the link, a control
+// forgets derived state). Freeing the link withdraws the request.
+//
+//   TComponentRef<TIWZQJQContainer> FUndoControl;   // a member
+//   FUndoControl = AValue;                          // set (null clears)
+//   if (FUndoControl) FUndoControl->GetIDJQuery();  // read
+//
+// The handler runs after the link is already empty; it may free the object
+// that holds the link (the link itself included).
+class TComponentLink {
+ public:
+  using TOnFreed = std::function<void(TComponent* AFreed)>;
+  explicit TComponentLink(TOnFreed AOnFreed = {});
+  ~TComponentLink();
+  TComponentLink(const TComponentLink&) = delete;
+  TComponentLink& operator=(const TComponentLink&) = delete;
+
+  TComponent* Get() const { return FTarget; }
+  void Set(TComponent* AValue);
+  void Clear() { Set(nullptr); }
+  void SetOnFreed(TOnFreed AOnFreed) { FOnFreed = std::move(AOnFreed); }
+  explicit operator bool() const { return FTarget != nullptr; }
+
+ private:
+  class TWatcher;
+  friend class TWatcher;
+  void TargetFreed(TComponent* AComponent);
+
+  TComponent* FTarget = nullptr;
+  TOnFreed FOnFreed;
+  TWatcher* FWatcher = nullptr;  // owned: made on first Set, freed with the link
+};
+
+// A typed link: reads as a T*.
+template <class T>
+class TComponentRef : public TComponentLink {
+ public:
+  using TComponentLink::TComponentLink;
+  T* Get() const { return static_cast<T*>(TComponentLink::Get()); }
+  void Set(T* AValue) { TComponentLink::Set(AValue); }
+  TComponentRef& operator=(T* AValue) {
+    Set(AValue);
+    return *this;
+  }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
+};
 
 }  // namespace zq

@@ -29,6 +29,83 @@ std::string HTMLEscape(std::string_view text) {
   return r;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] and its code point,
+// or 0 when the bytes there are not one.
+size_t Utf8Sequence(std::string_view text, size_t i, char32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = b(i);
+  size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < len) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool IsXMLChar(char32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// The position of the first byte XMLCharsOnly has to change.
+size_t FirstNonXML(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    const size_t len = Utf8Sequence(text, i, cp);
+    if (len == 0 || !IsXMLChar(cp)) return i;
+    i += len;
+  }
+  return i;
+}
+
+}  // namespace
+
+bool IsXMLCharsOnly(std::string_view text) {
+  return FirstNonXML(text) == text.size();
+}
+
+std::string XMLCharsOnly(std::string_view text) {
+  size_t i = FirstNonXML(text);
+  std::string r(text.substr(0, i));
+  if (i == text.size()) return r;
+  r.reserve(text.size() + 8);
+  while (i < text.size()) {
+    char32_t cp;
+    const size_t len = Utf8Sequence(text, i, cp);
+    if (len == 0) {
+      r += "\xEF\xBF\xBD";  // U+FFFD for the one byte that starts no sequence
+      ++i;
+      continue;
+    }
+    if (IsXMLChar(cp)) r.append(text.substr(i, len));
+    i += len;
+  }
+  return r;
+}
+
 TIWHTMLTag::TIWHTMLTag(std::string name, TClosingTag closing)
     : name_(std::move(name)), closing_(closing) {}
 

@@ -16,6 +16,16 @@ namespace zq {
 // Escapes & < > " ' for HTML text and attribute values.
 std::string HTMLEscape(std::string_view text);
 
+// The text made fit for an XML document: every byte sequence that is not
+// well-formed UTF-8 (a stray continuation byte, a truncated or overlong
+// sequence, a surrogate, a value past U+10FFFF) becomes U+FFFD, and the
+// characters XML 1.0 does not allow (controls other than tab, line feed and
+// carriage return; U+FFFE and U+FFFF) are removed. Markup characters are
+// left alone: escape them for their context as well.
+std::string XMLCharsOnly(std::string_view text);
+// True when XMLCharsOnly would return the text unchanged.
+bool IsXMLCharsOnly(std::string_view text);
+
 class TIWRenderStream {
  public:
   TIWRenderStream() = default;

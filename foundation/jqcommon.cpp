@@ -112,6 +112,31 @@ std::string ZQJsEscape(std::string_view text) {
   return r;
 }
 
+namespace {
+
+// True when the text is one double-quoted string literal: its first
+// unescaped quote after the opening one is its last character.
+bool IsOneStringLiteral(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"') return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == '"')
+      return i == text.size() - 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ZQJsNameLiteral(std::string_view name) {
+  if (IsOneStringLiteral(name)) {
+    ISuperObject literal = SO(name);
+    if (literal && literal->GetDataType() == stString) return ZQJsEscape(literal->AsString());
+  }
+  return ZQJsEscape(name);
+}
+
 std::string ZQJsEscapeUnquoted(std::string_view text) {
   std::string r = ZQJsEscape(text);
   return r.substr(1, r.size() - 2);

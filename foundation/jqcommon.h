@@ -67,10 +67,17 @@ enum TZQLogMessageType { zqlmtLog, zqlmtWarning, zqlmtError, zqlmtInfo };
 std::string JQQuotedStr(std::string_view text);
 // "true" / "false".
 std::string JQBoolStr(bool value);
-// A JSON string literal of the text, quotes included (escaping on).
+// A JSON string literal of the text, quotes included (escaping on): only
+// printable ASCII is written as it is, and "<" is "\u003c", so the literal
+// is safe inside a script block (no "</script", no "<!--").
 std::string ZQJsEscape(std::string_view text);
 // ZQJsEscape without its quotes.
 std::string ZQJsEscapeUnquoted(std::string_view text);
+// A name (an element id, a theme name) as an escaped script string. A text
+// that is already a complete double-quoted string literal ("\"One\"", as
+// callers of the earlier form wrote it) stands for the text it holds, so it
+// is not quoted twice.
+std::string ZQJsNameLiteral(std::string_view name);
 // Every CR LF pair replaced by one blank, or removed when removeAll is set.
 std::string ZQJsNoLineBreaks(std::string_view text, bool removeAll = false);
 // The text with ";" appended, unless it is empty or already ends with ";".

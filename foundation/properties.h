@@ -324,9 +324,11 @@ bool IsStoredProp(const TObject* obj, std::string_view name);
 
 }  // namespace zq
 
-// Defines T::StaticClass() and opens the body of T's property registration;
+// Registers T (ZQRegisteredClasses), defines T::StaticClass() and opens the body of T's property registration;
 // the body receives `c`, a ClassBuilder<T>.
 #define ZQ_IMPLEMENT_CLASS(T)                                    \
+  [[maybe_unused]] static const bool zqClassRegistered_##T =     \
+      ::zq::ZQRegisterClass(&T::StaticClass);                    \
   const ::zq::ClassInfo& T::StaticClass() {                      \
     static const ::zq::ClassInfo* info = ::zq::detail::BuildClassInfo<T>(); \
     return *info;                                                \

@@ -17,13 +17,17 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-// Per-byte action tables: 0 copy, 1 escape.
+// Per-byte action tables: 0 copy, 1 escape. With escaping on (the mode every
+// text placed in a script uses) "<" is written "\u003c", so that no text can
+// end a script block ("</script") or switch the HTML parser into its
+// "script data escaped" states ("<!--" followed by "<script"); every
+// character from U+0080 on, U+2028 and U+2029 among them, is a \u escape.
 struct EscapeTables {
   unsigned char on[256];
   unsigned char off[256];
   EscapeTables() {
     for (int c = 0; c < 256; ++c) {
-      on[c] = (c < 32 || c >= 128 || c == '"' || c == '/' || c == '\\') ? 1 : 0;
+      on[c] = (c < 32 || c >= 128 || c == '"' || c == '/' || c == '\\' || c == '<') ? 1 : 0;
       off[c] = (c == 0 || c == '"' || c == '/' || c == '\\') ? 1 : 0;
     }
   }
@@ -153,7 +157,7 @@ void PutEscaped(OutBuf& out, std::string_view text, bool escape) {
         ++i;
         continue;
       }
-      if (c < 0x80) {
+      if (c < 0x80) {  // control characters and "<"
         char e = 0;
         switch (c) {
           case '\b':

@@ -217,57 +217,42 @@ void TIWZQCustomRegion::AjaxReRender(bool ABrowserResize, TRenderRegionAsyncMeth
 // ---------------------------------------------------------------- context menu, intro
 
 void TIWZQCustomRegion::SetContextMenu(TComponent* AMenu) {
-  if (AMenu == FContextMenu) return;
-  if (FContextMenu) {
-    if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu)) m->RemoveSelectorControl(this);
-    FContextMenu->RemoveFreeNotification(this);
-  }
+  if (AMenu == FContextMenu.Get()) return;
+  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu.Get())) m->RemoveSelectorControl(this);
   SetInternalContextMenu(AMenu);
-  if (FContextMenu) {
-    FContextMenu->FreeNotification(this);
-    if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu)) m->AddSelectorControl(this);
-  }
+  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu.Get())) m->AddSelectorControl(this);
 }
 
 void TIWZQCustomRegion::ShowContextMenu(int X, int Y) {
-  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu)) m->ShowOn(this, X, Y);
+  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu.Get())) m->ShowOn(this, X, Y);
 }
 
 void TIWZQCustomRegion::ShowContextMenuOnCenter(int AdjustLeft, int AdjustTop) {
-  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu)) m->ShowOnCenter(this, AdjustLeft, AdjustTop);
+  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu.Get())) m->ShowOnCenter(this, AdjustLeft, AdjustTop);
 }
 
 void TIWZQCustomRegion::HideContextMenu() {
-  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu)) m->HideMenu();
+  if (auto* m = dynamic_cast<IIWZQRegionContextMenu*>(FContextMenu.Get())) m->HideMenu();
 }
 
 void TIWZQCustomRegion::SetIntro(TComponent* AValue) {
-  if (AValue == FIntro) return;
+  if (AValue == FIntro.Get()) return;
   const bool loading = HasState(csLoading);
-  if (FIntro) {
-    if (!loading)
-      if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro)) i->RemoveIntroControl(this);
-    FIntro->RemoveFreeNotification(this);
-  }
-  FIntro = AValue;
-  if (FIntro) {
-    FIntro->FreeNotification(this);
-    if (!loading)
-      if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro)) i->AddIntroControl(this, kZQDefaultIntroText);
-  }
+  if (!loading)
+    if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro.Get())) i->RemoveIntroControl(this);
+  FIntro.Set(AValue);
+  if (!loading)
+    if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro.Get())) i->AddIntroControl(this, kZQDefaultIntroText);
 }
 
 void TIWZQCustomRegion::Loaded() {
   TIWCustomRegion::Loaded();
-  if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro)) i->AddIntroControl(this, kZQDefaultIntroText);
+  if (auto* i = dynamic_cast<IIWZQRegionIntro*>(FIntro.Get())) i->AddIntroControl(this, kZQDefaultIntroText);
 }
 
 void TIWZQCustomRegion::Notification(TComponent* AComponent, TOperation Operation) {
   TIWCustomRegion::Notification(AComponent, Operation);
   FCore.Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == FContextMenu) FContextMenu = nullptr;
-  if (AComponent == FIntro) FIntro = nullptr;
 }
 
 }  // namespace zq

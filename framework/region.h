@@ -74,9 +74,9 @@ class TIWZQCustomRegion : public TIWCustomRegion, public IIWZQCoreControl, publi
   void SetLoadHidden(bool AValue) { FCore.SetFlag(kLoadHidden, AValue); }
   const std::string& GetVersion() const { return FCore.GetVersion(); }
   void SetVersion(const std::string& AValue) { FCore.SetVersion(AValue); }
-  TComponent* GetContextMenu() const { return FContextMenu; }
+  TComponent* GetContextMenu() const { return FContextMenu.Get(); }
   void SetContextMenu(TComponent* AMenu);
-  TComponent* GetIntro() const { return FIntro; }
+  TComponent* GetIntro() const { return FIntro.Get(); }
   void SetIntro(TComponent* AValue);
   // The event placeholder: reads as none, ignores writes.
   TObject* GetEvents() const { return nullptr; }
@@ -93,7 +93,7 @@ class TIWZQCustomRegion : public TIWCustomRegion, public IIWZQCoreControl, publi
 
   // ---- virtual operations
   virtual unsigned GetAsyncCommonPropertiesToRemove() { return 124; }
-  virtual void SetInternalContextMenu(TComponent* AMenu) { FContextMenu = AMenu; }
+  virtual void SetInternalContextMenu(TComponent* AMenu) { FContextMenu.Set(AMenu); }
   virtual bool RenderAsyncSize() { return true; }
   virtual bool RenderAsyncBorders() { return true; }
   virtual void RenderAsyncZQScrollbars(std::string& AStyle) { (void)AStyle; }
@@ -146,8 +146,9 @@ class TIWZQCustomRegion : public TIWCustomRegion, public IIWZQCoreControl, publi
   static constexpr std::uint8_t kLoadHidden = 1u << 0;
   TZQControlCore FCore;
   std::string FHTMLName;
-  TComponent* FContextMenu = nullptr;
-  TComponent* FIntro = nullptr;
+  // Links (foundation/component.h): cleared when the menu or tour is freed.
+  TComponentLink FContextMenu;
+  TComponentLink FIntro;
 };
 
 // The temporary region that wraps a non-visual component while it is

@@ -144,10 +144,9 @@ void TIWZQJSContainer::SetFocus() {
     AddJavaScriptToAjaxResponse(script, false, false);
     return;
   }
-  TIWAppForm* form = GetRootForm();
-  if (!form) return;
-  if (TIWPageContext40* page = form->PageContext())
-    page->SetFocusInitCode(page->GetFocusInitCode() + script);
+  // Also from a submit handler, before the page is rendered: the focus
+  // waits for the form's next page.
+  if (TIWAppForm* form = GetRootForm()) form->AddFocusCode(script);
 }
 
 void TIWZQJSContainer::Select() {

@@ -149,7 +149,7 @@ class TIWZQJSContainer : public TIWZQCustomRegion,
   // ---- tab order (kept per owner frame, else owner form)
   // The control's place in its owner's tab-order list; without an owner the
   // stored value.
-  int GetTabOrder() const;
+  int GetTabOrder() const override;
   // Moves the control in the owner's list: appended when loading, for -1 or
   // for a value beyond the list, else inserted at the value; the stored value
   // becomes the value (or the new place for -1).

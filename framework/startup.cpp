@@ -7,6 +7,7 @@
 #include "framework/pagescripts.h"
 #include "framework/requestcapture.h"
 #include "framework/rerender.h"
+#include "host/log.h"
 #include "host/zqhelpers.h"
 #include "options/jsonobj.h"
 
@@ -76,6 +77,7 @@ void Startup(TIWServerController* AController) {
   TStartupState& s = State();
   std::lock_guard<std::mutex> g(s.Lock);
   if (s.Count++ > 0) return;
+  ZQInstallLog();
   InstallSlot(s, TZQStartupSlot::ActionMap, AController);
   InstallSlot(s, TZQStartupSlot::ImageCache, AController);
   TZQHTTPApp::Install();
@@ -112,6 +114,7 @@ void ZQLibraryShutdown() {
   TZQHTTPApp::Remove();
   RemoveSlot(s, TZQStartupSlot::ImageCache);
   RemoveSlot(s, TZQStartupSlot::ActionMap);
+  ZQRemoveLog();
 }
 
 bool ZQLibraryStarted() {

@@ -2,6 +2,8 @@
 // process-wide hook the layers need, in this order, and ZQLibraryShutdown
 // removes them in the reverse order:
 //
+//   0. the error log: the default writer (one line on stderr per failure of
+//      application code) unless the application set its own (host/log.h)
 //   1. the URL action map and its responder          (slot ActionMap)
 //   2. the image-cache lock and the ".bmp" type        (slot ImageCache)
 //   3. the request capture: the server's per-request object is the thread's

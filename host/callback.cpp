@@ -10,7 +10,15 @@ constexpr std::string_view kOpen = "<![CDATA[";
 constexpr std::string_view kClose = "]]>";
 }  // namespace
 
-std::string CDataSection(std::string_view text) {
+std::string CDataSection(std::string_view raw) {
+  // Characters XML does not allow go first: removing one later could join a
+  // "]]" and a ">" into an end of the section.
+  std::string clean;
+  std::string_view text = raw;
+  if (!IsXMLCharsOnly(raw)) {
+    clean = XMLCharsOnly(raw);
+    text = clean;
+  }
   std::string r(kOpen);
   size_t pos = 0;
   for (;;) {
@@ -59,12 +67,14 @@ std::string TIWCallBackResponse::Render() const {
   r += "<response>";
   for (const auto& u : updates_) {
     r += "<update id=\"";
-    r += HTMLEscape(u.id);
+    r += HTMLEscape(XMLCharsOnly(u.id));
     r += "\">";
     r += CDataSection(u.html);
     r += "</update>";
   }
-  for (const auto& t : tags_) r += t->RenderToString();
+  // Tags escape their texts and attribute values for markup; what XML does
+  // not allow at all is taken out here.
+  for (const auto& t : tags_) r += XMLCharsOnly(t->RenderToString());
   for (const auto& s : scripts_) {
     r += "<execute>";
     r += CDataSection(s);

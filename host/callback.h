@@ -14,7 +14,9 @@ namespace zq {
 
 // "<![CDATA[" + text + "]]>", with every "]]>" inside the text split as
 // "]]]]><![CDATA[>" so that it cannot end the section early; the client joins
-// the pieces.
+// the pieces. The text is first made fit for XML (XMLCharsOnly: bad UTF-8
+// replaced, characters XML forbids removed), so that one bad value cannot
+// make the whole reply ill-formed.
 std::string CDataSection(std::string_view text);
 
 class TIWCallBackResponse {
@@ -37,6 +39,7 @@ class TIWCallBackResponse {
   void Clear();
 
   // The XML document: updates and control tags first, then the scripts.
+  // Always well-formed XML, whatever bytes the texts hold.
   std::string Render() const;
   // The document of a failed callback: <response><error>message</error></response>.
   static std::string RenderError(std::string_view message);

@@ -521,10 +521,16 @@ void TIWAppForm::DoRender() { FillRealTabOrders(); }
 
 void TIWAppForm::FillRealTabOrders() {
   tabOrders_.clear();
+  // By the place each control answers (its owner's list, where it keeps
+  // one), not by the stored value: after an insertion the stored values of
+  // the others are out of date.
+  std::vector<std::pair<int, TIWBaseControl*>> keyed;
   for (TIWBaseHTML40Component* c : AllComponents())
-    if (auto* ctl = dynamic_cast<TIWBaseControl*>(c); ctl && ctl->TabOrder >= 0) tabOrders_.push_back(ctl);
-  std::stable_sort(tabOrders_.begin(), tabOrders_.end(),
-                   [](TIWBaseControl* a, TIWBaseControl* b) { return a->TabOrder < b->TabOrder; });
+    if (auto* ctl = dynamic_cast<TIWBaseControl*>(c); ctl && ctl->TabOrder >= 0)
+      keyed.emplace_back(ctl->GetTabOrder(), ctl);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& k : keyed) tabOrders_.push_back(k.second);
 }
 
 namespace {
@@ -640,6 +646,13 @@ std::string TIWAppForm::RenderPageScript(TIWPageContext40& APage) {
   return s;
 }
 
+void TIWAppForm::AddFocusCode(const std::string& AScript) {
+  if (page_)
+    page_->SetFocusInitCode(page_->GetFocusInitCode() + AScript);
+  else
+    pendingFocus_ += AScript;
+}
+
 std::string TIWAppForm::RenderPage() {
   TIWPageContext40 page(app_, this);
   page.BodyScript() = "InitRects();\r\nInitIWCLObjects();\r\nInitialize();\r\nBody_OnResize();";
@@ -656,6 +669,8 @@ std::string TIWAppForm::RenderPage() {
     }
   } reset{this};
   page_ = &page;
+  page.SetFocusInitCode(std::move(pendingFocus_));
+  pendingFocus_.clear();
   DoRender();
   std::string body = RenderBody(page);
   layout_->ProcessControls(page);

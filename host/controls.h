@@ -266,6 +266,10 @@ class TIWBaseControl : public TIWBaseHTML40Component {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   int ZIndex = 0;
   int TabOrder = -1;
+  // The control's place in its tab order; the page renders the controls
+  // whose TabOrder is set in this order. Here the stored value; a control
+  // that keeps its owner's tab-order list answers its index in it.
+  virtual int GetTabOrder() const { return TabOrder; }
   std::string Hint;
   bool Enabled = true;
   TIWCursor Cursor = TIWCursor::crAuto;
@@ -389,6 +393,9 @@ class TIWAppForm : public TIWBaseControl, public IIWBaseContainer {
   // The page context of the render in progress (none outside a render).
   TIWPageContext40* PageContext() const { return page_; }
   void SetPageContext(TIWPageContext40* p) { page_ = p; }
+  // Adds script to the focus code of the page being rendered; outside a
+  // render (a submit handler, the form's making) it waits for the next page.
+  void AddFocusCode(const std::string& AScript);
   // The render steps a page render runs (also used by async region renders).
   virtual void DoRender();
   // The form tag with the controls and hidden fields.
@@ -425,6 +432,7 @@ class TIWAppForm : public TIWBaseControl, public IIWBaseContainer {
   TIWPageContext40* page_ = nullptr;
   std::vector<TIWBaseControl*> tabOrders_;
   std::string formAction_ = "/";
+  std::string pendingFocus_;
 };
 
 // ------------------------------------------------------------- plain controls

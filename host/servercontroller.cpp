@@ -16,6 +16,7 @@
 #include "host/context.h"
 #include "host/controls.h"
 #include "host/http.h"
+#include "host/log.h"
 #include "host/security.h"
 
 namespace zq {
@@ -31,6 +32,7 @@ const char kSessionCookie[] = "ZQSESSION";
 const char kTokenField[] = "ZQ_TOKEN";
 const char kTokenHeader[] = "X-ZQ-Token";
 const char kCallbackPath[] = "/$/callback";
+const char kAlivePath[] = "/$/alive";
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -253,7 +255,7 @@ std::shared_ptr<TIWApplication> TIWServerController::NewSession(const THTTPReque
       auto a = perAddress_.find(address);
       if (a != perAddress_.end() && a->second >= MaxSessionsPerAddress) return nullptr;
     }
-    if (sessions_.size() >= MaxSessions && !EvictAnonymous(gone)) return nullptr;
+    if (sessions_.size() >= SessionCapacity() && !EvictAnonymous(gone)) return nullptr;
   }
   gone.clear();
   auto app = MakeSession(this, SecureRandomHex(16), SecureRandomHex(16));
@@ -267,9 +269,10 @@ std::shared_ptr<TIWApplication> TIWServerController::NewSession(const THTTPReque
   }
   std::lock_guard<std::mutex> g(sessionsLock_);
   // The table may have filled while the form was made.
-  while (sessions_.size() >= MaxSessions && EvictAnonymous(gone)) {
+  const size_t capacity = SessionCapacity();
+  while (sessions_.size() >= capacity && EvictAnonymous(gone)) {
   }
-  if (sessions_.size() >= MaxSessions) return nullptr;
+  if (sessions_.size() >= capacity) return nullptr;
   sessions_[app->AppID()] = app;
   ++perAddress_[address];
   newSessions_.push_back(app);
@@ -289,11 +292,19 @@ std::shared_ptr<TIWApplication> TIWServerController::FindSession(std::string_vie
   std::lock_guard<std::mutex> g(sessionsLock_);
   auto it = sessions_.find(AppID);
   if (it == sessions_.end()) return nullptr;
-  if (Now() - it->second->LastAccess() > SessionTimeout) {
+  if (Now() - it->second->LastAccess() > IdleLimit(*it->second)) {
     gone = Unlist(it);
     return nullptr;
   }
   return it->second;
+}
+
+size_t TIWServerController::SessionCapacity() const {
+  return std::min(MaxSessions, sessionMemory_.SessionsWithin(MaxSessionMemory));
+}
+
+std::chrono::seconds TIWServerController::IdleLimit(const TIWApplication& app) const {
+  return app.Engaged() ? SessionTimeout : std::min(SessionTimeout, AnonymousSessionTimeout);
 }
 
 size_t TIWServerController::SessionCount() const {
@@ -307,7 +318,7 @@ size_t TIWServerController::ExpireSessions() {
     std::lock_guard<std::mutex> g(sessionsLock_);
     auto now = Now();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (now - it->second->LastAccess() > SessionTimeout) {
+      if (now - it->second->LastAccess() > IdleLimit(*it->second)) {
         gone.push_back(Unlist(it++));
       } else {
         ++it;
@@ -437,8 +448,13 @@ bool TIWServerController::IsPagePath(const std::string& path) const {
 
 void TIWServerController::HandleRequest(THTTPRequest& req, THTTPReply& reply) {
   HandleRequestInner(req, reply);
-  // Every reply: browsers take the content type as given, never guess.
+  // Every reply: browsers take the content type as given, never guess; no
+  // other site frames the pages (clickjacking) or learns their URLs from a
+  // Referer.
   reply.SetHeader("X-Content-Type-Options", "nosniff");
+  reply.SetHeader("X-Frame-Options", "SAMEORIGIN");
+  reply.SetHeader("Content-Security-Policy", "frame-ancestors 'self'");
+  reply.SetHeader("Referrer-Policy", "same-origin");
 }
 
 void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& reply) {
@@ -491,6 +507,7 @@ void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& repl
         ExpireSessions();
     }
     if (path == kCallbackPath) return ServeCallback(req, reply);
+    if (path == kAlivePath) return ServeAlive(req, reply);
     const bool handlerPassed = handlerPath;  // a handler saw the path and passed it on
     if (ServeContentHandler(req, reply, path)) return;
     if ((req.Method == "GET" || req.Method == "HEAD") && ServeStaticFile(req, reply, path)) return;
@@ -518,14 +535,21 @@ void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& repl
     bool submit = req.Method == "POST";
     if (!app) {
       // A page request without a live session starts a new one; a submit on
-      // an expired session gets a fresh page and changes nothing.
+      // an expired session gets a fresh page and changes nothing. What the
+      // new session keeps is measured for the session budget.
+      TZQSessionMemory::TProbe probe(sessionMemory_);
       app = NewSession(&req);
       if (!app) return SetErrorReply(reply, 503, "Too many sessions");
-      submit = false;
+      ServePage(req, reply, app, false);
+      probe.Done(reply.Body().capacity());
+      return;
     }
     ServePage(req, reply, app, submit);
-  } catch (const std::exception& e) {
-    SetErrorReply(reply, 500, e.what());
+  } catch (...) {
+    // Anything else failed (the main form of a new session, a parser):
+    // logged, and the browser learns no more than the switch allows.
+    ZQLogCurrentException(nullptr, &req, "request");
+    SetErrorReply(reply, 500, ZQExceptionReplyText(ShowErrorDetails));
   }
 }
 
@@ -540,11 +564,18 @@ void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
     // A wrong token changes nothing, not even the idle time.
     if (!CheckToken(req, reply, *app)) return;
     if (form) {
-      DeliverInputs(*form, req);
-      std::string submitter = req.ContentFields().Get("ZQ_SUBMITTER");
-      if (auto* c = form->FindByHTMLName(submitter))
-        if (auto* s = dynamic_cast<IIWSubmitControl*>(c))
-          s->Submit(req.ContentFields().Get("ZQ_SUBMITPARAM"));
+      try {
+        DeliverInputs(*form, req);
+        std::string submitter = req.ContentFields().Get("ZQ_SUBMITTER");
+        if (auto* c = form->FindByHTMLName(submitter))
+          if (auto* s = dynamic_cast<IIWSubmitControl*>(c))
+            s->Submit(req.ContentFields().Get("ZQ_SUBMITPARAM"));
+      } catch (...) {
+        // The submit failed: the page is shown again, with a notice, and
+        // stays usable.
+        ZQLogCurrentException(app.get(), &req, "submit");
+        if (!ZQIsSilentAbort()) app->ShowMessage(ZQExceptionReplyText(ShowErrorDetails));
+      }
     }
     form = app->GetActiveForm();
   }
@@ -552,7 +583,14 @@ void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
   SetSessionCookie(reply, *app);
   reply.SetHeader("Cache-Control", "no-store");
   if (!form) return SetErrorReply(reply, 500, "The application has no form to show");
-  std::string html = form->RenderPage();
+  std::string html;
+  try {
+    html = form->RenderPage();
+  } catch (...) {
+    ZQLogCurrentException(app.get(), &req, "render");
+    SetErrorReply(reply, 500, ZQExceptionReplyText(ShowErrorDetails));
+    return;
+  }
   reply.SetCode(200);
   reply.SetContentType("text/html; charset=utf-8");
   if (req.Method != "HEAD") reply.SetBody(std::move(html));
@@ -608,8 +646,9 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
       app->CallBackResponse().AddJavaScriptToExecute("window.location.reload();");
     }
     app->CallBackResponse().AddJavaScriptToExecute(app->TakeMessageScript());
-  } catch (const std::exception& e) {
-    return xmlError(500, e.what());
+  } catch (...) {
+    ZQLogCurrentException(app.get(), &req, "callback");
+    return xmlError(500, ZQExceptionReplyText(ShowErrorDetails));
   }
   reply.SetCode(200);
   reply.SetContentType("text/xml; charset=utf-8");
@@ -627,6 +666,20 @@ std::vector<std::shared_ptr<TContentBase>> TIWServerController::MatchHandlers(
   handlers = handlers_.Match(std::string_view(path).substr(slash));
   if (!handlers.empty() && handlerPath) *handlerPath = path.substr(slash);
   return handlers;
+}
+
+// The page's "alive" post (sent once the page has loaded): with the
+// session's token it shows a browser came back for the session, which then
+// keeps the full idle time. It touches no per-request state of the session.
+void TIWServerController::ServeAlive(THTTPRequest& req, THTTPReply& reply) {
+  if (req.Method != "POST") return SetErrorReply(reply, 405, "Method not allowed");
+  bool expired = false;
+  auto app = SessionOf(req, &expired);
+  if (!app) return SetErrorReply(reply, 410, "Session expired");
+  if (!CheckToken(req, reply, *app)) return;
+  app->Touch(Now());
+  reply.SetCode(204);
+  reply.SetHeader("Cache-Control", "no-store");
 }
 
 bool TIWServerController::ServeContentHandler(THTTPRequest& req, THTTPReply& reply,
@@ -659,7 +712,13 @@ bool TIWServerController::ServeContentHandler(THTTPRequest& req, THTTPReply& rep
       if (matchPath.find("..") != std::string::npos || !std::filesystem::is_regular_file(f, ec))
         continue;
     }
-    if (h->Execute(req, reply, path, app.get())) return true;
+    try {
+      if (h->Execute(req, reply, path, app.get())) return true;
+    } catch (...) {
+      ZQLogCurrentException(app.get(), &req, "handler");
+      SetErrorReply(reply, 500, ZQExceptionReplyText(ShowErrorDetails));
+      return true;
+    }
   }
   return false;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/component.h"
+#include "host/sessionmemory.h"
 
 namespace zq {
 
@@ -118,6 +119,9 @@ class TIWServerController : public TComponent {
   bool SessionInURL = false;  // never used by this host: sessions travel in a cookie
   std::string ScriptName;
   std::chrono::seconds SessionTimeout{20 * 60};
+  // A session that never proved a browser came back (no callback, submit or
+  // the page's "alive" post with its token) ends after this idle time.
+  std::chrono::seconds AnonymousSessionTimeout{2 * 60};
   // How long a request waits for its session's lock, and how many requests
   // may wait for one session at once (pages, callbacks and content handlers
   // alike): the rest are refused at once with 503 and Retry-After, so that
@@ -130,11 +134,20 @@ class TIWServerController : public TComponent {
   size_t MaxURLLength = 8192;
   size_t MaxFields = 10000;
   size_t MaxSessions = 10000;
+  // Memory the sessions may keep, in bytes: the table holds at most this
+  // divided by what one session keeps (SessionMemory(), learnt from the
+  // sessions made), and at most MaxSessions. When it is full the oldest
+  // session that never came back goes; when none can, a new one is refused.
+  size_t MaxSessionMemory = size_t{1} << 30;
   // Sessions one client address may hold; 0: no quota.
   size_t MaxSessionsPerAddress = 0;
   // The server runs behind TLS (a proxy that terminates it): the session
   // cookie is marked Secure.
   bool BehindTLS = false;
+  // A failure of application code is always logged (host/log.h); the browser
+  // gets its text only with this switch on (development), otherwise a
+  // generic message.
+  bool ShowErrorDetails = false;
   std::string GetVersion() const { return Version; }
 
   // The application's main form, made for every new session.
@@ -154,6 +167,9 @@ class TIWServerController : public TComponent {
   // The live session of that ID (its idle time not over), or none.
   std::shared_ptr<TIWApplication> FindSession(std::string_view AppID);
   size_t SessionCount() const;
+  // What one session is taken to keep, and the sessions the budget holds.
+  TZQSessionMemory& SessionMemory() { return sessionMemory_; }
+  size_t SessionCapacity() const;
   // Ends sessions idle longer than SessionTimeout; returns how many ended.
   size_t ExpireSessions();
   void EndSession(std::string_view AppID);
@@ -184,6 +200,8 @@ class TIWServerController : public TComponent {
   void ServePage(THTTPRequest& req, THTTPReply& reply, std::shared_ptr<TIWApplication> app,
                  bool submit);
   void ServeCallback(THTTPRequest& req, THTTPReply& reply);
+  void ServeAlive(THTTPRequest& req, THTTPReply& reply);
+  std::chrono::seconds IdleLimit(const TIWApplication& app) const;
   bool ServeContentHandler(THTTPRequest& req, THTTPReply& reply, const std::string& path);
   // The content handlers of a path; with sessions in URL paths also those of
   // the path after its first segment ("/<session>/..."), whose handler path
@@ -209,6 +227,7 @@ class TIWServerController : public TComponent {
   THandlers handlers_;
   TMimeTypes mimeTypes_;
   TClock clock_;
+  TZQSessionMemory sessionMemory_;
   mutable std::mutex sessionsLock_;
   TSessionMap sessions_;
   std::deque<std::weak_ptr<TIWApplication>> newSessions_;  // in order of creation

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a bench build. The server benchmark's
 # figures with a bound (another client's callback p99 beside 64 dripping
-# upload bodies: under 50 ms) fail the run when they miss it.
+# upload bodies: under 50 ms) fail the run when they miss it, and so does a
+# figure the project tracks that no program printed (session_bench: the
+# memory an anonymous visit of the showcase keeps).
 set -euo pipefail
 build=${1:-build-bench}
 shopt -s nullglob
@@ -21,4 +23,10 @@ if grep -q '^slow_bodies=' "$out"; then
     status=1
   fi
 fi
+for key in anon_session_kib; do
+  if ! grep -q "^$key=" "$out"; then
+    echo "bench: no figure for $key"
+    status=1
+  fi
+done
 exit $status

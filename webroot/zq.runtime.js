@@ -494,6 +494,18 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
     document.documentElement.style.cursor = "";
   };
 
+  /* Once the page has loaded, the session learns a browser came back for it
+     (a session that never hears this ends within minutes). */
+  window.addEventListener("load", function () {
+    var token = sessionToken();
+    if (!token || !navigator.sendBeacon || typeof URLSearchParams !== "function") {
+      return;
+    }
+    var body = new URLSearchParams();
+    body.append("ZQ_TOKEN", token);
+    navigator.sendBeacon(callbackUrl().replace(/\/\$\/callback$/, "/$/alive"), body);
+  });
+
   window.addEventListener("pageshow", function (e) {
     if (e.persisted) { // back from the page cache: the old submit is over
       submitting = false;

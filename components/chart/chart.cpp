@@ -339,7 +339,8 @@ void TIWZQJQCustomPlot::DrawSeries(ISuperObject AOptions, int ASeriesIndex) {
 }
 std::string TIWZQJQCustomPlot::jsInit(const std::string& ATarget, ISuperObject AData,
                                       ISuperObject AOptions) {
-  return Call(Format(".init(%s,%s,%s);", ATarget, NodeText(AData), NodeText(AOptions)));
+  return Call(Format(".init(%s,%s,%s);", ZQJsNameLiteral(ATarget), NodeText(AData),
+                     NodeText(AOptions)));
 }
 void TIWZQJQCustomPlot::Init(const std::string& ATarget, ISuperObject AData,
                              ISuperObject AOptions) {
@@ -401,6 +402,9 @@ void TIWZQJQCustomPlot::ReInitialize(ISuperObject AData, ISuperObject AOptions) 
 }
 
 std::string TIWZQJQCustomPlot::jsChartToImage(TIWZQJSContainer* AImage) {
+  if (!AImage) throw EIWZQJQuery("Image cannot be nil.");
+  if (!dynamic_cast<IIWZQJQCustomImageInterface*>(AImage))
+    throw EIWZQJQuery("Invalid component type.");
   TIWZQJScript s;
   s.Add("var jqplotImg = " + ZQGetJQuery(GetJQHTMLName()) + ".jqplotToImageElem();");
   s.Add("var $img = " + AImage->GetIDJQuery() + ";");
@@ -412,9 +416,6 @@ std::string TIWZQJQCustomPlot::jsChartToImage(TIWZQJSContainer* AImage) {
 }
 
 void TIWZQJQCustomPlot::ChartToImage(TIWZQJSContainer* AImage) {
-  if (!AImage) throw EIWZQJQuery("Image cannot be nil.");
-  if (!dynamic_cast<IIWZQJQCustomImageInterface*>(AImage))
-    throw EIWZQJQuery("Invalid component type.");
   AddJavaScriptToResponse(jsChartToImage(AImage), true, true);
 }
 

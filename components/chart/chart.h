@@ -126,6 +126,8 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   void DrawJQPlot();
   std::string jsDrawSeries(ISuperObject AOptions, int ASeriesIndex);
   void DrawSeries(ISuperObject AOptions, int ASeriesIndex);
+  // The target (the element's id) is written as an escaped script string
+  // (ZQJsNameLiteral).
   std::string jsInit(const std::string& ATarget, ISuperObject AData, ISuperObject AOptions);
   void Init(const std::string& ATarget, ISuperObject AData, ISuperObject AOptions);
   std::string jsMoveSeriesToBack(int ASeriesIndex);
@@ -150,7 +152,8 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
 
   // Copies the drawn chart into an image control (a script container that
   // implements IIWZQJQCustomImageInterface). Raises "Image cannot be nil."
-  // for none and "Invalid component type." for another control.
+  // for none and "Invalid component type." for another control (both the
+  // script and the call). The image is used at once, never kept.
   std::string jsChartToImage(TIWZQJSContainer* AImage);
   void ChartToImage(TIWZQJSContainer* AImage);
 

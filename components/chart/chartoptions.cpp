@@ -99,13 +99,18 @@ void PutRenderer(const ISuperObject& AJSon, TIWZQJQPlotPluginBase* AOptions, boo
   if (AAlways || !IsEmpty(o)) AJSon->PutO(AOptionsName, ObjectOrEmpty(o));
 }
 
-// Texts jqPlot inserts as HTML, escaped unless the chart allows raw HTML:
-// string members, and the string elements of array members.
+bool RawHTMLAllowed(const TPersistent* AObject) {
+  TIWZQJQCustomPlot* plot = ZQFindOwningPlot(AObject);
+  return plot && plot->GetRawHTMLTexts();
+}
+
+// Texts jqPlot inserts as HTML with no escaping of its own (the title),
+// escaped here unless the chart allows raw HTML: string members, and the
+// string elements of array members.
 void EscapeTexts(const TPersistent* AObject, const ISuperObject& AJSon,
                  std::initializer_list<const char*> ANames) {
   if (!AJSon || AJSon->GetDataType() != stObject) return;
-  TIWZQJQCustomPlot* plot = ZQFindOwningPlot(AObject);
-  if (plot && plot->GetRawHTMLTexts()) return;
+  if (RawHTMLAllowed(AObject)) return;
   for (const char* name : ANames) {
     ISuperObject v = AJSon->AsObject()->GetO(name);
     if (!v) continue;
@@ -119,6 +124,28 @@ void EscapeTexts(const TPersistent* AObject, const ISuperObject& AJSon,
       }
     }
   }
+}
+
+// Texts that jqPlot can escape itself (legend labels, tick and axis labels,
+// point labels, bubble and block labels) are written as they are, and the
+// plug-in's own switch is set, so that it escapes them once where it
+// inserts them as HTML: texts that come from the chart's data (categories,
+// pie slice names) as well as the options. The canvas renderers draw the
+// same texts as they are and ignore the switch. AInner names the renderer
+// options object that takes the switch ("tickOptions"), or none for AJSon
+// itself.
+void EscapeInPlugin(const TPersistent* AObject, const ISuperObject& AJSon, const char* AInner,
+                    const char* ASwitch) {
+  if (!AJSon || AJSon->GetDataType() != stObject || RawHTMLAllowed(AObject)) return;
+  ISuperObject target = AJSon;
+  if (AInner) {
+    target = AJSon->AsObject()->GetO(AInner);
+    if (!target || target->GetDataType() != stObject) {
+      target = TSuperObject::Create(stObject);
+      AJSon->AsObject()->PutO(AInner, target);
+    }
+  }
+  target->AsObject()->PutO(ASwitch, TSuperObject::Create(true));
 }
 
 std::string FixedFor(TObject* AFunc, const char* AProp, const char* AScript) {
@@ -309,6 +336,11 @@ ZQ_IMPLEMENT_OPTIONS(TIWZQJQPlotDragableOptions) {}
 
 ZQ_IMPLEMENT_OPTIONS(TIWZQJQPlotHighlighterOptions) {}
 
+// HTML text of the tooltip's text (no "<" in the script itself).
+constexpr const char* kEscapeTooltip =
+    "function(str){return String(str).replace(/&/g,\"&amp;\").replace(/\\x3c/g,\"&lt;\")"
+    ".replace(/>/g,\"&gt;\");}";
+
 void TIWZQJQPlotHighlighterOptions::AfterConstruction() {
   TIWZQJQPlotBaseClass::AfterConstruction();
   GetMarkerRenderer()->SetShow(false);
@@ -323,6 +355,10 @@ ISuperObject TIWZQJQPlotHighlighterOptions::GetJSonEx(bool AllProps, bool ForceV
   const std::string inner =
       ZQOptionJSonText(ObjectOrEmpty(m->GetJSon()), JSonIdent(), JSonEscape(), JSonNameQuote());
   json->PutO("markerRenderer", Raw("new $.jqplot.MarkerRenderer(" + inner + ")"));
+  // jqPlot inserts the tooltip as HTML and has no switch of its own: unless
+  // the application edits the tooltip itself, the text is escaped there.
+  if (GetShow() && !RawHTMLAllowed(this) && !json->AsObject()->GetO("tooltipContentEditor"))
+    json->PutO("tooltipContentEditor", Raw(kEscapeTooltip));
   return json;
 }
 
@@ -413,10 +449,12 @@ ISuperObject TIWZQJQPlotOptionsLegend::GetJSonEx(bool AllProps, bool ForceVal,
                                                  TIWZQResponseMemberList* Members, bool OnlyCount) {
   ISuperObject json = TIWZQJQPlotBaseClass::GetJSonEx(AllProps, ForceVal, Members, OnlyCount);
   if (Members || !json) return json;
-  EscapeTexts(this, json, {"labels"});
   PutRenderer(json, GetLegendOptions(),
               GetLegendRenderer() == TIWZQJQPlotLegendRenders::jqplrDefault, "renderer",
               "rendererOptions", false);
+  // Every legend renderer reads the legend's switch; the labels include the
+  // series labels and, for pie charts, the slice names of the data.
+  if (GetShow()) EscapeInPlugin(this, json, nullptr, "escapeHtml");
   return json;
 }
 
@@ -516,8 +554,16 @@ ISuperObject TIWZQJQPlotOptionsAxesDefaults::GetJSonEx(bool AllProps, bool Force
                                                        bool OnlyCount) {
   ISuperObject json = TIWZQJQPlotBaseClass::GetJSonEx(AllProps, ForceVal, Members, OnlyCount);
   if (Members || !json) return json;
-  EscapeTexts(this, json, {"label", "ticks"});
   AddRenderers(json);
+  // The axis label (the switch is harmless for a canvas renderer, which an
+  // axis may also take from the axes' defaults) ...
+  if (json->AsObject()->GetO("label")) EscapeInPlugin(this, json, "labelOptions", "escapeHTML");
+  // ... the ticks given here and the categories of the data, when the ticks
+  // are HTML elements.
+  if (GetTickRenderer() == TIWZQJQPlotTickRenders::jqptrAxisTickRenderer &&
+      (json->AsObject()->GetO("ticks") ||
+       GetAxesRender() == TIWZQJQPlotAxesRenders::jqparCategoryAxisRenderer))
+    EscapeInPlugin(this, json, "tickOptions", "escapeHTML");
   return json;
 }
 
@@ -622,10 +668,16 @@ ISuperObject TIWZQJQPlotOptionsSeriesDefaults::GetJSonEx(bool AllProps, bool For
                                                          bool OnlyCount) {
   ISuperObject json = TIWZQJQPlotBaseClass::GetJSonEx(AllProps, ForceVal, Members, OnlyCount);
   if (Members || !json) return json;
-  EscapeTexts(this, json, {"label"});
+  // The series label is shown by the legend, which escapes it.
   PutRenderer(json, GetRendererOptions(), false, "renderer", "rendererOptions", true);
-  if (GetPointLabels()->GetShow())
+  // Bubble and block labels come from the data.
+  if (GetRenderer() == TIWZQJQPlotSeriesRenders::jqprBlockRenderer ||
+      GetRenderer() == TIWZQJQPlotSeriesRenders::jqprBubbleRenderer)
+    EscapeInPlugin(this, json, "rendererOptions", "escapeHtml");
+  if (GetPointLabels()->GetShow()) {
     json->PutO("pointLabels", ObjectOrEmpty(GetPointLabels()->GetJSon()));
+    EscapeInPlugin(this, json, "pointLabels", "escapeHTML");
+  }
   if (GetTrendline()->GetShow()) json->PutO("trendline", ObjectOrEmpty(GetTrendline()->GetJSon()));
   return json;
 }

@@ -16,9 +16,13 @@
 // "labelRenderer"/"labelOptions"). A renderer other than jqPlot's default
 // writes its script name (RendererJSon, "$.jqplot.BarRenderer") as raw script.
 //
-// Texts that jqPlot inserts into the page as HTML (titles, labels, tick and
-// legend texts) are HTML-escaped when written, unless the owning chart's
-// RawHTMLTexts is set.
+// Texts that jqPlot inserts into the page as HTML are escaped for HTML once,
+// where they are inserted, unless the owning chart's RawHTMLTexts is set:
+// jqPlot's own switch is turned on where it has one (legend, tick and axis
+// labels, point labels, bubble and block labels: this covers the texts of the
+// data too), the title is escaped when written, and the highlighter's
+// tooltip gets an escaping content editor. Canvas renderers draw the texts
+// as they are. docs/security.md has the table.
 //
 // A function member with a fixed script (a tick formatter, the marker's
 // shadow and shape renderers, the cursor legend format) is written as the

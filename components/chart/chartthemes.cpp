@@ -283,7 +283,7 @@ std::string TIWZQJQPlotThemeEngine::jsRemoveTheme(const std::string& AName) {
   TIWZQJQCustomPlot* plot = GetJQPlot();
   if (AName.empty()) return plot->DoProtectMethod("");
   return plot->DoProtectMethod(plot->GetObjectName() + ".themeEngine" +
-                               Format(".remove(%s);", AName));
+                               Format(".remove(%s);", ZQJsNameLiteral(AName)));
 }
 void TIWZQJQPlotThemeEngine::RemoveTheme(const std::string& AName) {
   GetJQPlot()->AddJavaScriptToResponse(jsRemoveTheme(AName), true, true);
@@ -294,7 +294,8 @@ std::string TIWZQJQPlotThemeEngine::jsRenameTheme(const std::string& AOldName,
   TIWZQJQCustomPlot* plot = GetJQPlot();
   if (AOldName.empty() || ANewName.empty()) return plot->DoProtectMethod("");
   return plot->DoProtectMethod(plot->GetObjectName() + ".themeEngine" +
-                               Format(".rename(%s,%s);", AOldName, ANewName));
+                               Format(".rename(%s,%s);", ZQJsNameLiteral(AOldName),
+                                      ZQJsNameLiteral(ANewName)));
 }
 void TIWZQJQPlotThemeEngine::RenameTheme(const std::string& AOldName, const std::string& ANewName) {
   GetJQPlot()->AddJavaScriptToResponse(jsRenameTheme(AOldName, ANewName), true, true);

@@ -326,9 +326,10 @@ class TIWZQJQPlotThemeEngine : public TIWZQJQPlotBaseClass {
   // Registers the theme given as JSON (null when none).
   std::string jsNewTheme(ISuperObject ATheme);
   void NewTheme(ISuperObject ATheme);
-  // The names are script expressions by design, written unchanged (pass a
-  // quoted string literal such as ZQJsEscape(name), or a client variable);
-  // an empty name gives the protecting wrapper around nothing.
+  // The names are texts, written as escaped script strings (ZQJsNameLiteral:
+  // a name given as a complete string literal, as earlier callers wrote it,
+  // stands for the text it holds); an empty name gives the protecting
+  // wrapper around nothing.
   std::string jsRemoveTheme(const std::string& AName);
   void RemoveTheme(const std::string& AName);
   std::string jsRenameTheme(const std::string& AOldName, const std::string& ANewName);

@@ -102,18 +102,20 @@ class TIWZQJQContextMenuEvents : public TIWZQJSon {
 
 // ---------------------------------------------------------------- selectors
 
+// A control the menu opens on. Freed, whatever its owner, the control takes
+// its selector item out of the list.
 class TIWZQJQContextMenuSelector : public TCollectionItem {
   ZQ_CLASS(TIWZQJQContextMenuSelector, TCollectionItem)
-  using TCollectionItem::TCollectionItem;
+  explicit TIWZQJQContextMenuSelector(TCollection* ACollection = nullptr);
 
-  TComponent* GetControl() const { return FControl; }
-  void SetControl(TComponent* AValue) { FControl = AValue; }
+  TComponent* GetControl() const { return FControl.Get(); }
+  void SetControl(TComponent* AValue) { FControl.Set(AValue); }
   bool GetContextMenuDisabled() const { return FContextMenuDisabled; }
   // During a callback: "$(\"#NAME\").contextMenu(false|true);".
   void SetContextMenuDisabled(bool AValue);
 
  private:
-  TComponent* FControl = nullptr;
+  TComponentLink FControl;
   bool FContextMenuDisabled = false;
 };
 
@@ -300,13 +302,13 @@ class TIWZQJQContextMenuItemTypeZQCustom : public TIWZQJQContextMenuItemTypeBase
   ZQ_CLASS(TIWZQJQContextMenuItemTypeZQCustom, TIWZQJQContextMenuItemTypeBase)
   using TIWZQJQContextMenuItemTypeBase::TIWZQJQContextMenuItemTypeBase;
   ~TIWZQJQContextMenuItemTypeZQCustom() override;
-  TComponent* GetControl() const { return FControl; }
+  TComponent* GetControl() const { return FControl.Get(); }
   void SetControl(TComponent* AValue);
   void WriteJSon(const ISuperObject& AItemJSon) override;
   void Assign(const TPersistent* Source) override;
 
  private:
-  TComponent* FControl = nullptr;
+  TComponentLink FControl;
 };
 
 // An item's icon: a jQuery UI icon name or a picture.

@@ -5,8 +5,10 @@
 #include "foundation/asciicase.h"
 #include "foundation/exception.h"
 #include "foundation/format.h"
+#include "foundation/html.h"
 #include "foundation/jqcommon.h"
 #include "foundation/properties.h"
+#include "foundation/proppath.h"
 #include "foundation/stringlist.h"
 #include "foundation/superobject.h"
 #include "framework/links.h"
@@ -16,9 +18,20 @@ namespace zq {
 
 ZQ_IMPLEMENT_OPTIONS(TIWZQJQIntroEvents) {}
 ZQ_IMPLEMENT_OPTIONS(TIWZQJQIntroOptions) {}
+ZQ_IMPLEMENT_CLASS(TIWZQJQIntroControl) {
+  c.Prop("Step", &TIWZQJQIntroControl::GetStep).Stored(false);
+  c.Prop("Control", &TIWZQJQIntroControl::GetControl, &TIWZQJQIntroControl::SetControl);
+  c.Prop("IntroText", &TIWZQJQIntroControl::GetIntroText, &TIWZQJQIntroControl::SetIntroText);
+  c.Prop("Position", &TIWZQJQIntroControl::GetPosition, &TIWZQJQIntroControl::SetPosition);
+  c.Prop("JQuerySelector", &TIWZQJQIntroControl::GetJQuerySelector,
+         &TIWZQJQIntroControl::SetJQuerySelector);
+}
+ZQ_IMPLEMENT_CLASS(TIWZQJQIntroControlList) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQCustomIntro) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQIntro) {
   c.Prop("JQIntroOptions", &TIWZQJQIntro::GetJQIntroOptions, &TIWZQJQIntro::SetJQIntroOptions);
+  c.Prop("JQIntroControlList", &TIWZQJQIntro::GetJQIntroControlList,
+         &TIWZQJQIntro::SetJQIntroControlList);
 }
 
 const std::string& IWZQJQIntroPositionStr(TIWZQJQIntroPosition APos) {
@@ -48,6 +61,12 @@ std::string TIWZQJQIntroEvents::GetRenderJavascript(const std::string& AIntroObj
   return r;
 }
 
+TIWZQJQIntroOptions* TIWZQJQIntroEvents::GetJQIntroOptions() {
+  auto* options = dynamic_cast<TIWZQJQIntroOptions*>(GetOwner());
+  if (!options) throw EInvalidCast("Invalid class typecast");
+  return options;
+}
+
 TIWZQJQCustomIntro* TIWZQJQIntroOptions::GetZQIntro() {
   auto* intro = dynamic_cast<TIWZQJQCustomIntro*>(GetOwner());
   if (!intro) throw EInvalidCast("Invalid class typecast");
@@ -72,14 +91,33 @@ void TIWZQJQIntroOptions::GetMemberSetterScriptParts(TIWZQResponseMemberList* AM
 
 // ---------------------------------------------------------------- steps
 
-void TIWZQJQIntroControlList::Renumber() {
-  for (std::size_t i = 0; i < FItems.size(); ++i) FItems[i].Step = static_cast<int>(i);
+TIWZQJQIntroControl::TIWZQJQIntroControl(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+std::string TIWZQJQIntroControl::GetElementID() const {
+  TComponent* control = GetControl();
+  if (!control) return FJQuerySelector;
+  if (auto* dropDown = dynamic_cast<IIWZQJQDropDownInterface*>(control)) return dropDown->GetJQDropDownID();
+  return ZQGetCtrlHTMLName(control);
 }
 
+std::string TIWZQJQIntroControl::GetDisplayName() const {
+  if (TComponent* control = GetControl()) return ZQGetCtrlHTMLName(control);
+  return TCollectionItem::GetDisplayName();
+}
+
+void TIWZQJQIntroControl::Assign(const TPersistent* Source) {
+  if (const auto* step = dynamic_cast<const TIWZQJQIntroControl*>(Source)) {
+    ZQCopyPublishedProps(step, this);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+TIWZQJQIntroControlList::TIWZQJQIntroControlList(TPersistent* AOwner)
+    : TCollection(TIWZQJQIntroControl::StaticClass(), AOwner) {}
+
 TIWZQJQIntroControl* TIWZQJQIntroControlList::Add() {
-  FItems.emplace_back();
-  Renumber();
-  return &FItems.back();
+  return static_cast<TIWZQJQIntroControl*>(TCollection::Add());
 }
 
 TIWZQJQIntroControl* TIWZQJQIntroControlList::Add(TComponent* AControl,
@@ -88,10 +126,10 @@ TIWZQJQIntroControl* TIWZQJQIntroControlList::Add(TComponent* AControl,
   TIWZQJQIntroControl* step = ExistsByControl(AControl);
   if (!step) {
     step = Add();
-    step->Control = AControl;
+    step->SetControl(AControl);
   }
-  step->IntroText = AIntroText;
-  step->Position = APosition;
+  step->SetIntroText(AIntroText);
+  step->SetPosition(APosition);
   return step;
 }
 
@@ -101,36 +139,33 @@ TIWZQJQIntroControl* TIWZQJQIntroControlList::Add(const std::string& AElementID,
   TIWZQJQIntroControl* step = ExistsByJQuerySelector(AElementID);
   if (!step) {
     step = Add();
-    step->JQuerySelector = AElementID;
+    step->SetJQuerySelector(AElementID);
   }
-  step->IntroText = AIntroText;
-  step->Position = APosition;
+  step->SetIntroText(AIntroText);
+  step->SetPosition(APosition);
   return step;
 }
 
 TIWZQJQIntroControl* TIWZQJQIntroControlList::ExistsByControl(TComponent* AControl) {
-  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-    if (it->Control == AControl) return &*it;
+  for (int i = Count() - 1; i >= 0; --i)
+    if (Items(i)->GetControl() == AControl) return Items(i);
   return nullptr;
 }
 
 TIWZQJQIntroControl* TIWZQJQIntroControlList::ExistsByJQuerySelector(const std::string& AText) {
-  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-    if (SameTextAscii(it->JQuerySelector, AText)) return &*it;
+  for (int i = Count() - 1; i >= 0; --i)
+    if (SameTextAscii(Items(i)->GetJQuerySelector(), AText)) return Items(i);
   return nullptr;
 }
 
 void TIWZQJQIntroControlList::Remove(TComponent* AControl) {
   if (!AControl) return;
-  if (TIWZQJQIntroControl* step = ExistsByControl(AControl)) {
-    FItems.erase(FItems.begin() + step->Step);
-    Renumber();
-  }
+  if (TIWZQJQIntroControl* step = ExistsByControl(AControl)) Delete(step->GetIndex());
 }
 
 void TIWZQJQIntroControlList::ControlDestroyed(TComponent* AComponent) {
-  for (auto& s : FItems)
-    if (s.Control == AComponent) s.Control = nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->GetControl() == AComponent) Items(i)->SetControl(nullptr);
 }
 
 // ---------------------------------------------------------------- tour
@@ -146,6 +181,14 @@ TIWZQJQIntroOptions* TIWZQJQCustomIntro::GetJQIntroOptions() {
 }
 void TIWZQJQCustomIntro::SetJQIntroOptions(TIWZQJQIntroOptions* AValue) {
   GetJQIntroOptions()->Assign(AValue);
+}
+
+TIWZQJQIntroControlList* TIWZQJQCustomIntro::GetJQIntroControlList() {
+  if (!FSteps) FSteps.reset(Create<TIWZQJQIntroControlList>(this));
+  return FSteps.get();
+}
+void TIWZQJQCustomIntro::SetJQIntroControlList(TIWZQJQIntroControlList* AValue) {
+  GetJQIntroControlList()->Assign(AValue);
 }
 
 std::string TIWZQJQCustomIntro::GetIntroObj() {
@@ -185,10 +228,10 @@ void TIWZQJQCustomIntro::Refresh() {
 }
 
 void TIWZQJQCustomIntro::AddIntroControl(TComponent* AControl, const std::string& AText) {
-  FSteps.Add(AControl, AText, TIWZQJQIntroPosition::jqipBottom);
+  GetJQIntroControlList()->Add(AControl, AText, TIWZQJQIntroPosition::jqipBottom);
 }
 void TIWZQJQCustomIntro::RemoveIntroControl(TComponent* AControl) {
-  FSteps.Remove(AControl);
+  GetJQIntroControlList()->Remove(AControl);
 }
 
 void TIWZQJQCustomIntro::GetScriptLinks(TStringList& AList) {
@@ -211,19 +254,20 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
   r += Format("%s = introJs();", obj) + Br();
   ISuperObject options = GetJQIntroOptions()->GetJSon();
   if (!options) options = SO();
-  if (FSteps.Count() > 0) {
+  TIWZQJQIntroControlList* list = GetJQIntroControlList();
+  if (list->Count() > 0) {
     ISuperObject steps = TSuperObject::Create(stArray);
-    for (int i = 0; i < FSteps.Count(); ++i) {
-      TIWZQJQIntroControl* s = FSteps.Items(i);
-      const std::string id = s->Control ? ZQGetCtrlHTMLName(s->Control) : s->JQuerySelector;
+    for (int i = 0; i < list->Count(); ++i) {
+      TIWZQJQIntroControl* s = list->Items(i);
+      const std::string id = s->GetElementID();
       ISuperObject o = SO();
       // A selector, which the plug-in looks up on every start: the host
       // replaces a control's element when it re-renders it, so an element
       // found once, when the tour was built, would be a stale one later.
       if (!id.empty()) o->PutS("element", "#" + id);
-      o->PutS("intro", s->IntroText);
-      if (s->Position != TIWZQJQIntroPosition::jqipBottom)
-        o->PutS("position", IWZQJQIntroPositionStr(s->Position));
+      o->PutS("intro", FIntroTextsAreHTML ? s->GetIntroText() : HTMLEscape(s->GetIntroText()));
+      if (s->GetPosition() != TIWZQJQIntroPosition::jqipBottom)
+        o->PutS("position", IWZQJQIntroPositionStr(s->GetPosition()));
       steps->AsArray()->Add(o);
     }
     options->PutO("steps", steps);
@@ -236,8 +280,10 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
 
 void TIWZQJQCustomIntro::Notification(TComponent* AComponent, TOperation Operation) {
   TIWZQJQComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && !HasState(csDestroying) && FSteps.Count() > 0)
-    FSteps.ControlDestroyed(AComponent);
+  // Steps clear their own links to freed controls of any owner; a sibling's
+  // removal (also a move to another owner) is handled here as well.
+  if (Operation == opRemove && !HasState(csDestroying) && FSteps && FSteps->Count() > 0)
+    FSteps->ControlDestroyed(AComponent);
 }
 
 }  // namespace zq

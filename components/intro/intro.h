@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/collection.h"
 #include "framework/component.h"
 #include "framework/region.h"
 #include "options/optionrows.h"
@@ -28,6 +29,7 @@
 namespace zq {
 
 class TIWZQJQCustomIntro;
+class TIWZQJQIntroOptions;
 
 #define ZQ_INTRO_POSITION_VALUES(X) \
   X(jqipBottom, "bottom") X(jqipTop, "top") X(jqipLeft, "left") X(jqipRight, "right")
@@ -47,6 +49,8 @@ class TIWZQJQIntroEvents : public TIWZQJSon {
   using TIWZQJSon::TIWZQJSon;
   // "OBJ.oncomplete(f);" ... one per handler that has a script.
   std::string GetRenderJavascript(const std::string& AIntroObj);
+  // The options that own these events (raises an invalid cast otherwise).
+  TIWZQJQIntroOptions* GetJQIntroOptions();
 };
 
 #define ZQ_INTRO_OPTION_ROWS(X)                                     \
@@ -75,18 +79,53 @@ class TIWZQJQIntroOptions : public TIWZQJSon {
   void GetMemberSetterScriptParts(TIWZQResponseMemberList* AMembers, TStringList* AScript) override;
 };
 
-// One step: a control or an element id, its text and tooltip position.
-struct TIWZQJQIntroControl {
-  int Step = 0;  // 0-based place in the list
-  TComponent* Control = nullptr;
-  std::string IntroText;
-  TIWZQJQIntroPosition Position = TIWZQJQIntroPosition::jqipBottom;
-  std::string JQuerySelector;  // the element id when no control is set
+// A control that points a tour at an element of its own (a drop-down whose
+// visible part is not the control's element) answers the element's id.
+class IIWZQJQDropDownInterface {
+ public:
+  virtual ~IIWZQJQDropDownInterface() = default;
+  virtual std::string GetJQDropDownID() = 0;
 };
 
-// The steps in tour order.
-class TIWZQJQIntroControlList {
+// One step: a control or an element id, its text and tooltip position. The
+// control is a link (foundation/component.h): freed, whatever its owner, it
+// leaves the step without a control.
+class TIWZQJQIntroControl : public TCollectionItem {
+  ZQ_CLASS(TIWZQJQIntroControl, TCollectionItem)
  public:
+  explicit TIWZQJQIntroControl(TCollection* ACollection = nullptr);
+
+  int GetStep() const { return GetIndex(); }  // 0-based place in the list
+  TComponent* GetControl() const { return FControl.Get(); }
+  void SetControl(TComponent* AValue) { FControl.Set(AValue); }
+  const std::string& GetIntroText() const { return FIntroText; }
+  void SetIntroText(const std::string& AValue) { FIntroText = AValue; }
+  TIWZQJQIntroPosition GetPosition() const { return FPosition; }
+  void SetPosition(TIWZQJQIntroPosition AValue) { FPosition = AValue; }
+  // The element id when no control is set.
+  const std::string& GetJQuerySelector() const { return FJQuerySelector; }
+  void SetJQuerySelector(const std::string& AValue) { FJQuerySelector = AValue; }
+
+  // The id of the element the step points at: the drop-down interface's id,
+  // the control's element id, or the selector when there is no control.
+  std::string GetElementID() const;
+  // The control's element id, else the collection's default.
+  std::string GetDisplayName() const override;
+  // From another step: its published properties; anything else as usual.
+  void Assign(const TPersistent* Source) override;
+
+ private:
+  TComponentLink FControl;
+  std::string FIntroText;
+  TIWZQJQIntroPosition FPosition = TIWZQJQIntroPosition::jqipBottom;
+  std::string FJQuerySelector;
+};
+
+// The steps in tour order (owned by the tour, which GetOwner returns).
+class TIWZQJQIntroControlList : public TCollection {
+  ZQ_CLASS(TIWZQJQIntroControlList, TCollection)
+ public:
+  explicit TIWZQJQIntroControlList(TPersistent* AOwner = nullptr);
   TIWZQJQIntroControl* Add();
   // Reuses the last step of that control (or element id, compared without
   // regard to case), else appends one; then sets text and position.
@@ -98,12 +137,7 @@ class TIWZQJQIntroControlList {
   TIWZQJQIntroControl* ExistsByJQuerySelector(const std::string& AText);
   void Remove(TComponent* AControl);
   void ControlDestroyed(TComponent* AComponent);
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TIWZQJQIntroControl* Items(int AIndex) { return &FItems.at(static_cast<std::size_t>(AIndex)); }
-
- private:
-  void Renumber();
-  std::vector<TIWZQJQIntroControl> FItems;
+  TIWZQJQIntroControl* Items(int AIndex) const { return ItemAs<TIWZQJQIntroControl>(AIndex); }
 };
 
 class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
@@ -114,7 +148,14 @@ class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
 
   TIWZQJQIntroOptions* GetJQIntroOptions();
   void SetJQIntroOptions(TIWZQJQIntroOptions* AValue);
-  TIWZQJQIntroControlList* GetJQIntroControlList() { return &FSteps; }
+  TIWZQJQIntroControlList* GetJQIntroControlList();
+  void SetJQIntroControlList(TIWZQJQIntroControlList* AValue);
+  // The steps' texts are plain text, escaped for HTML where intro.js inserts
+  // them (as HTML), unless this is set: then they are the application's
+  // markup, written as they are. The button labels (NextLabel ...) are
+  // markup always ("Next &rarr;").
+  bool GetIntroTextsAreHTML() const { return FIntroTextsAreHTML; }
+  void SetIntroTextsAreHTML(bool AValue) { FIntroTextsAreHTML = AValue; }
   // The intro.js release the web root ships (webroot/package.json).
   std::string GetPluginVersion() { return "2.0.0"; }
   std::string GetDocumentationLink() { return "https://introjs.com/docs/"; }
@@ -147,7 +188,8 @@ class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
 
  private:
   Owned<TIWZQJSon> FOptions;
-  TIWZQJQIntroControlList FSteps;
+  Owned<TIWZQJQIntroControlList> FSteps;
+  bool FIntroTextsAreHTML = false;
 };
 
 class TIWZQJQIntro : public TIWZQJQCustomIntro {

@@ -148,7 +148,9 @@ void TIWZQJQLockPositionOptions::Assign(const TPersistent* Source) {
 // ---------------------------------------------------------------- items
 
 TIWZQJQLockIndicatorItem::TIWZQJQLockIndicatorItem(TCollection* Collection)
-    : TIWZQJSon(Collection), FPositionOptions(Create<TIWZQJQLockPositionOptions>()) {}
+    : TIWZQJSon(Collection), FPositionOptions(Create<TIWZQJQLockPositionOptions>()) {
+  FControl.SetOnFreed([this](TComponent*) { FPositionOptions->InElement = false; });
+}
 
 TIWZQJQLockIndicatorItem::~TIWZQJQLockIndicatorItem() = default;
 
@@ -186,12 +188,9 @@ TComponent* TIWZQJQLockIndicatorItem::GetIndicatorComponent() {
 }
 
 void TIWZQJQLockIndicatorItem::SetControl(TComponent* AValue) {
-  if (AValue == FControl) return;
-  TIWZQJQCustomLockIndicator* lock = LockIndicator();
-  if (FControl && lock) FControl->RemoveFreeNotification(lock);
-  FControl = AValue;
-  if (FControl && lock) FControl->FreeNotification(lock);
-  FPositionOptions->InElement = FControl != nullptr;
+  if (AValue == FControl.Get()) return;
+  FControl.Set(AValue);
+  FPositionOptions->InElement = AValue != nullptr;
 }
 
 std::string TIWZQJQLockIndicatorItem::GetName() {
@@ -201,7 +200,7 @@ std::string TIWZQJQLockIndicatorItem::GetName() {
 }
 
 std::string TIWZQJQLockIndicatorItem::ControlHTMLName() const {
-  return FControl ? ZQGetCtrlHTMLName(FControl) : std::string();
+  return FControl ? ZQGetCtrlHTMLName(FControl.Get()) : std::string();
 }
 
 void TIWZQJQLockIndicatorItem::AddFunc(TIWZQFunc* AFunc) {
@@ -304,7 +303,7 @@ void TIWZQJQLockIndicatorItem::Unlock() {
 void TIWZQJQLockIndicatorItem::Assign(const TPersistent* Source) {
   TIWZQJSon::Assign(Source);
   if (auto* s = dynamic_cast<const TIWZQJQLockIndicatorItem*>(Source)) {
-    SetControl(s->FControl);
+    SetControl(s->GetControl());
     FName = s->FName;
     FMessageIsHTML = s->FMessageIsHTML;
     FPositionOptions->Assign(s->FPositionOptions.get());

@@ -172,7 +172,9 @@ class TIWZQJQLockIndicatorItem : public TIWZQJSon, public IIWZQIndicatorItem {
   void BeforeDestruction() override;
 
   // ---- published beside the rows
-  TComponent* GetControl() const { return FControl; }
+  // A link: a freed control, whatever its owner, leaves the item blocking
+  // the page.
+  TComponent* GetControl() const { return FControl.Get(); }
   // Also sets PositionOptions.InElement to whether there is a control.
   void SetControl(TComponent* AValue);
   // Empty: the component's HTML name + "_" + index.
@@ -215,7 +217,7 @@ class TIWZQJQLockIndicatorItem : public TIWZQJSon, public IIWZQIndicatorItem {
   void Assign(const TPersistent* Source) override;
 
  private:
-  TComponent* FControl = nullptr;
+  TComponentLink FControl;
   std::string FName;
   bool FMessageIsHTML = false;
   Owned<TIWZQJQLockPositionOptions> FPositionOptions;

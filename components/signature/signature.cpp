@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 ZQ_IMPLEMENT_OPTIONS(TIWZQJQSignatureOptions) {
   c.Prop("Width", TIWZQJQSignatureOptions::kWidth, &TIWZQJQSignatureOptions::GetWidth,
          &TIWZQJQSignatureOptions::SetWidth);
+  c.Prop("UndoControl", &TIWZQJQSignatureOptions::GetUndoControl,
+         &TIWZQJQSignatureOptions::SetUndoControl);
 }
 ZQ_IMPLEMENT_CLASS(TIWZQSignatureFunc) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQCustomSignature) {}

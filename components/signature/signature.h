@@ -71,9 +71,10 @@ class TIWZQJQSignatureOptions : public TIWZQJSon {
 
   int GetWidth() { return 0; }
   void SetWidth(int) {}
-  // A jQuery container used as the undo button (not owned).
-  TIWZQJQContainer* GetUndoControl() const { return FUndoControl; }
-  void SetUndoControl(TIWZQJQContainer* AValue) { FUndoControl = AValue; }
+  // A jQuery container used as the undo button (not owned; a link, so a
+  // freed container of any owner leaves no undo control).
+  TIWZQJQContainer* GetUndoControl() const { return FUndoControl.Get(); }
+  void SetUndoControl(TIWZQJQContainer* AValue) { FUndoControl.Set(AValue); }
 
   // The control, or none; the checked form raises an invalid cast.
   TIWZQJQCustomSignature* GetJQSignature();
@@ -101,7 +102,7 @@ class TIWZQJQSignatureOptions : public TIWZQJSon {
 
  private:
   TIWZQJQCustomSignature& Control();
-  TIWZQJQContainer* FUndoControl = nullptr;
+  TComponentRef<TIWZQJQContainer> FUndoControl;
 };
 
 // A client function of the pad with a fixed argument list.

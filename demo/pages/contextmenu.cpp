@@ -2,8 +2,9 @@
 // separator, a check box, a radio group, a select whose option text holds
 // quotes and a text input, whose values reach the server with the chosen
 // item's key; items that hide and show another item during their callback;
-// buttons that open the menu at a point and hide it from the server; and a
-// second menu that two panels chose.
+// items with icons of their own (a jQuery UI icon, a picture); buttons that
+// open the menu at a point and hide it from the server; and a second menu
+// that two panels chose.
 #include <string>
 
 #include "components/contextmenu/contextmenu.h"
@@ -18,6 +19,11 @@ namespace zqdemo {
 namespace {
 
 using namespace zq;
+
+// A 16x16 chequered PNG.
+constexpr const char* kChequeredIcon =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAALUlEQVR42mM4ISf3H4Tl5E6AMal8"
+    "Bko0g9gMlGiGG0CJNxhGw2A0DEbDAMwGAFzLAx8RBV95AAAAAElFTkSuQmCC";
 
 class TContextMenuPage : public TDemoPage {
  public:
@@ -70,6 +76,9 @@ class TContextMenuPage : public TDemoPage {
           copy_->SetVisible(true);
           Report(p);
         }));
+    // Icons of their own: a jQuery UI icon and a picture (11 and 12).
+    Item(items, "Starred", "")->GetCustomIcon()->SetUIIcon("ui-icon-star");
+    Item(items, "Pictured", "")->GetCustomIcon()->GetPicture()->SetUrl(kChequeredIcon);
     panel_->SetContextMenu(menu_);
 
     auto button = [&](const char* bname, const char* caption, int left,

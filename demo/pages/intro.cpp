@@ -106,7 +106,7 @@ class TIntroPage : public TDemoPage {
     TIWZQJQIntroControlList* steps = tour_->GetJQIntroControlList();
     for (int i = 0; i < steps->Count(); ++i) {
       TIWZQJQIntroControl* s = steps->Items(i);
-      if (s->Control && ZQGetCtrlHTMLName(s->Control) == AID) return i;
+      if (s->GetControl() && ZQGetCtrlHTMLName(s->GetControl()) == AID) return i;
     }
     return -1;
   }

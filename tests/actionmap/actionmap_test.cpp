@@ -10,6 +10,7 @@
 #include "actionmap/map.h"
 #include "actionmap/responder.h"
 #include "error_message.h"
+#include "host/log.h"
 #include "foundation/exception.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
@@ -284,12 +285,29 @@ TEST_F(ActionMap, FailureRowsByResponseType) {
   EXPECT_EQ(cr.Code(), 500);
   EXPECT_EQ(cr.Body().rfind("{\"success\":false,\"error\":\"Mapping Session different", 0), 0u)
       << cr.Body();
-  // Exceptions outside the library's hierarchy pass through the responder
-  // (the host answers them).
+  // Exceptions outside the library's hierarchy pass through the responder:
+  // the host logs them and answers without their text.
   THTTPReply f =
       host.Get(Register("F", mrtText, [](THTTPReply&) { throw std::logic_error("foreign"); }));
   EXPECT_EQ(f.Code(), 500);
-  EXPECT_EQ(f.Body(), "foreign");
+  EXPECT_EQ(f.Body(), std::string(ZQGenericErrorMessage));
+}
+
+TEST_F(ActionMap, AHandlersFailureIsLoggedOnceWithItsSession) {
+  std::vector<TZQLogRecord> records;
+  TZQLogHook previous = ZQSetLogHook([&](const TZQLogRecord& r) { records.push_back(r); });
+  host.Get(Register("J", mrtJSon, [](THTTPReply&) { throw EIWZQJQuery("Bad file"); }));
+  host.Get(Register("F", mrtText, [](THTTPReply&) { throw std::logic_error("foreign"); }));
+  host.Get(Register("A", mrtError, [](THTTPReply&) { throw EAbort(); }));  // no failure
+  ZQSetLogHook(std::move(previous));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Where, "action");
+  EXPECT_EQ(records[0].Message, "Bad file");
+  EXPECT_EQ(records[1].Message, "foreign");
+  for (const auto& r : records) {
+    EXPECT_EQ(r.SessionLabel, ZQLogSessionLabel(host.Session()));
+    EXPECT_EQ(r.Path.rfind("/IWZQJQ/", 0), 0u) << r.Path;
+  }
 }
 
 TEST_F(ActionMap, InternetExplorerGetsEscapedHTML) {

@@ -188,7 +188,9 @@ TEST(ActionMapSessionState, SessionInURLAnswersItsURLsAndKeepsTheSessionAlive) {
   req.SetHeader("Cookie", "ZQSESSION=" + stranger->AppID());
   EXPECT_EQ(host.Send(req).Code(), 404);
   EXPECT_EQ(calls, 2);
-  // The bare form, request after request, keeps the session from expiring.
+  // The bare form, request after request, keeps the session from expiring
+  // (a session its browser came back for, which keeps the full idle time).
+  host.Session().SetEngaged();
   const auto timeout = host.Controller().SessionTimeout;
   for (int i = 0; i < 3; ++i) {
     now += timeout - 1s;

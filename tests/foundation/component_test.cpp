@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -197,6 +198,100 @@ TEST(Component, DesigningPassesToNewChildrenAndOwnershipMoves) {
   EXPECT_EQ(a.ComponentCount(), 0);
   EXPECT_EQ(b.ComponentCount(), 1);
   EXPECT_THROW(c->InsertComponent(&b), EComponentError);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// A list of links that drops the item whose component is freed, the way the
+// library's target lists do.
+struct TLinkList {
+  std::vector<std::unique_ptr<TComponentLink>> Items;
+  void Add(TComponent* c) {
+    auto link = std::make_unique<TComponentLink>();
+    TComponentLink* raw = link.get();
+    link->SetOnFreed([this, raw](TComponent*) {
+      for (auto it = Items.begin(); it != Items.end(); ++it)
+        if (it->get() == raw) {
+          Items.erase(it);  // frees the link from inside its own handler
+          break;
+        }
+    });
+    link->Set(c);
+    Items.push_back(std::move(link));
+  }
+};
+
+TEST(ComponentLink, ClearsOnFreeWhateverTheOwner) {
+  TComponent formA, formB;
+  auto* target = Create<TComponent>(&formA);
+  auto* other = Create<TComponent>(&formB);
+  TComponentRef<TComponent> ref;
+  std::vector<TComponent*> freed;
+  ref.SetOnFreed([&](TComponent* c) {
+    // The link is already empty when its handler runs.
+    EXPECT_EQ(ref.Get(), nullptr);
+    freed.push_back(c);
+  });
+  ref = target;
+  EXPECT_EQ(ref.Get(), target);
+  Free(target);
+  EXPECT_EQ(ref.Get(), nullptr);
+  ASSERT_EQ(freed.size(), 1u);
+  EXPECT_EQ(freed[0], target);
+  // A component freed with its owner.
+  ref = other;
+  formB.DestroyComponents();
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(freed.size(), 2u);
+}
+
+TEST(ComponentLink, TwoLinksToOneComponentAndReassignment) {
+  TComponent form;
+  auto* a = Create<TComponent>(&form);
+  auto* b = Create<TComponent>(&form);
+  TComponentLink first, second;
+  first.Set(a);
+  second.Set(a);
+  // Moving one link away keeps the other one registered.
+  first.Set(b);
+  first.Set(a);
+  first.Set(b);
+  Free(a);
+  EXPECT_EQ(second.Get(), nullptr);
+  EXPECT_EQ(first.Get(), b);
+  // After Clear the link is no longer told.
+  int told = 0;
+  first.SetOnFreed([&](TComponent*) { ++told; });
+  first.Clear();
+  Free(b);
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(first.Get(), nullptr);
+}
+
+TEST(ComponentLink, LinkFreedFirstAndItemsRemovedFromInsideTheHandler) {
+  TComponent form;
+  auto* target = Create<TComponent>(&form);
+  {
+    TComponentLink shortLived;
+    shortLived.Set(target);
+  }
+  // The target no longer knows the freed link: freeing it touches nothing.
+  TLinkList list;
+  auto* keep = Create<TComponent>(&form);
+  list.Add(target);
+  list.Add(keep);
+  list.Add(target);
+  ASSERT_EQ(list.Items.size(), 3u);
+  Free(target);
+  ASSERT_EQ(list.Items.size(), 1u);
+  EXPECT_EQ(list.Items[0]->Get(), keep);
+  // The owner frees the rest: the list empties itself.
+  form.DestroyComponents();
+  EXPECT_TRUE(list.Items.empty());
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(JQCommon, SmallTextHelpers) {
 
 TEST(JQCommon, JsEscapeIsAJsonStringLiteral) {
   EXPECT_EQ(ZQJsEscape("a\"b\\c\r\n"), "\"a\\\"b\\\\c\\r\\n\"");
-  EXPECT_EQ(ZQJsEscapeUnquoted("</script>"), "<\\/script>");
+  EXPECT_EQ(ZQJsEscapeUnquoted("</script>"), "\\u003c\\/script>");
   EXPECT_EQ(ZQJsEscape(""), "\"\"");
 }
 

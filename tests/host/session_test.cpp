@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/stringlist.h"
+#include "host/log.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -285,7 +286,7 @@ TEST(HostSession, RequestScopeResetsThreadStateOnEveryExit) {
   int before = resets;
   TCallbackResult r = host.Callback("PING");
   EXPECT_EQ(r.Code, 500);
-  EXPECT_EQ(r.Error, "boom");
+  EXPECT_EQ(r.Error, std::string(ZQGenericErrorMessage));  // logged, not sent
   EXPECT_EQ(seen, &host.Session());
   EXPECT_EQ(gGetWebApplicationThreadVar(), nullptr);
   EXPECT_EQ(host.Session().Request(), nullptr);

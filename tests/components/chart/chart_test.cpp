@@ -197,7 +197,7 @@ TEST_F(Chart, DataAndConfigurationTextsCannotCloseTheScriptBlock) {
   EXPECT_EQ(script.find("</"), std::string::npos);
   EXPECT_NE(script.find("var CHART1_DATA = [[1,\"<\\/script><script>alert(1)<\\/script>\"]];"),
             std::string::npos);
-  EXPECT_NE(script.find("$.jqplot.config.errorMessage = \"\\\"<\\/script>\\r\\n\";"),
+  EXPECT_NE(script.find("$.jqplot.config.errorMessage = \"\\\"\\u003c\\/script>\\r\\n\";"),
             std::string::npos);
   EXPECT_EQ(ZQScriptBlockSafe("<</x</"), "<<\\/x<\\/");
   EXPECT_EQ(ZQScriptBlockSafe("/a</b<"), "/a<\\/b<");
@@ -341,6 +341,13 @@ TEST_F(Chart, ClientCallsRunOnlyWhileTheChartExists) {
   EXPECT_NE(chart->jsInit("\"CHART1\"", SO("[[1]]"), nullptr)
                 .find("CHART1JQObj.init(\"CHART1\",[[1]],null);"),
             std::string::npos);
+  // The target is a text, escaped like any other.
+  EXPECT_NE(chart->jsInit("CHART1", SO("[[1]]"), nullptr)
+                .find("CHART1JQObj.init(\"CHART1\",[[1]],null);"),
+            std::string::npos);
+  EXPECT_NE(chart->jsInit("a\");alert(1);//</script>", SO("[[1]]"), nullptr)
+                .find("CHART1JQObj.init(\"a\\\");alert(1);\\/\\/\\u003c\\/script>\",[[1]],null);"),
+            std::string::npos);
   // jqPlot's reInitialize gets the data and the options.
   EXPECT_NE(
       chart->jsReInitialize(SO("[[1,2]]"), SO("{}")).find("CHART1JQObj.reInitialize([[1,2]],{});"),
@@ -390,6 +397,9 @@ TEST_F(Chart, ChartToImageFillsTheImageControl) {
   });
   EXPECT_EQ(nilError, "Image cannot be nil.");
   EXPECT_EQ(typeError, "Invalid component type.");
+  // The script alone checks the same (no image: no crash).
+  EXPECT_EQ(Message([&] { chart->jsChartToImage(nullptr); }), "Image cannot be nil.");
+  EXPECT_EQ(Message([&] { chart->jsChartToImage(chart); }), "Invalid component type.");
 }
 
 // ---------------------------------------------------------------- remote data
@@ -646,11 +656,19 @@ TEST_F(Chart, ThemeScriptsActivateByEscapedNameAndRegisterLateThemesFirst) {
   EXPECT_EQ(engine->jsActivateTheme(5), "");
   // A theme at a valid index without a name activates "Default".
   EXPECT_EQ(engine->jsActivateTheme(1), guard + "CHART1JQObj.activateTheme(\"Default\");}");
-  // Remove and rename take script expressions, written unchanged.
+  // Remove and rename take names, written as escaped strings; a name given
+  // as a string literal (the earlier form) is not quoted twice.
   EXPECT_EQ(engine->jsRemoveTheme("\"One\""), guard + "CHART1JQObj.themeEngine.remove(\"One\");}");
+  EXPECT_EQ(engine->jsRemoveTheme("One"), guard + "CHART1JQObj.themeEngine.remove(\"One\");}");
   EXPECT_EQ(engine->jsRemoveTheme(""), guard + "}");
   EXPECT_EQ(engine->jsRenameTheme("oldName", "\"Two\""),
-            guard + "CHART1JQObj.themeEngine.rename(oldName,\"Two\");}");
+            guard + "CHART1JQObj.themeEngine.rename(\"oldName\",\"Two\");}");
+  // Hostile names stay inside their strings.
+  EXPECT_EQ(engine->jsRemoveTheme("x\");alert(1);//</script><!--<script>"),
+            guard + "CHART1JQObj.themeEngine.remove(\"x\\\");alert(1);\\/\\/\\u003c\\/script>"
+                    "\\u003c!--\\u003cscript>\");}");
+  EXPECT_EQ(engine->jsRenameTheme("\"a\"+b+\"c\"", "d'e"),
+            guard + "CHART1JQObj.themeEngine.rename(" + ZQJsEscape("\"a\"+b+\"c\"") + ",\"d'e\");}");
   EXPECT_EQ(engine->jsRenameTheme("", "x"), guard + "}");
   EXPECT_EQ(engine->jsNewTheme(nullptr), guard + "CHART1JQObj.themeEngine.newTheme(null);}");
 

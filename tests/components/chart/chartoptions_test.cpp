@@ -83,19 +83,20 @@ TEST_F(ChartOptions, PluginObjectsAreWrittenOnlyWhileShown) {
 TEST_F(ChartOptions, LegendWritesItsRendererOnlyWhenNotTheDefault) {
   TIWZQJQPlotOptionsLegend* legend = Opts()->GetLegend();
   legend->SetShow(true);
-  EXPECT_EQ(Text(legend), "{show:true}");
+  // A shown legend has jqPlot escape its labels (series labels, slice names).
+  EXPECT_EQ(Text(legend), "{escapeHtml:true,show:true}");
   legend->GetLegendOptions()->SetNumberRows(2);
-  EXPECT_EQ(Text(legend), "{rendererOptions:{numberRows:2},show:true}");
+  EXPECT_EQ(Text(legend), "{escapeHtml:true,rendererOptions:{numberRows:2},show:true}");
   legend->SetLegendRenderer(TIWZQJQPlotLegendRenders::jqplrEnhancedLegendRenderer);
   // A new kind starts from a fresh object of its class.
   EXPECT_EQ(&legend->GetLegendOptionsClass(),
             &TIWZQJQPlotEnhancedLegendRendererOptions::StaticClass());
   EXPECT_EQ(legend->GetLegendOptions()->GetNumberRows(), 0);
-  EXPECT_EQ(Text(legend), "{renderer:$.jqplot.EnhancedLegendRenderer,show:true}");
+  EXPECT_EQ(Text(legend), "{escapeHtml:true,renderer:$.jqplot.EnhancedLegendRenderer,show:true}");
   TIWZQJQPlotLegendRendererDefault* before = legend->GetLegendOptions();
   legend->SetLegendRenderer(TIWZQJQPlotLegendRenders::jqplrEnhancedLegendRenderer);
   EXPECT_EQ(legend->GetLegendOptions(), before);
-  EXPECT_TRUE(Has("legend:{renderer:$.jqplot.EnhancedLegendRenderer,show:true}"));
+  EXPECT_TRUE(Has("legend:{escapeHtml:true,renderer:$.jqplot.EnhancedLegendRenderer,show:true}"));
 }
 
 TEST_F(ChartOptions, SeriesRendererSwitch) {
@@ -123,7 +124,7 @@ TEST_F(ChartOptions, SeriesRendererSwitch) {
   EXPECT_NE(Text(s).find("trendline:{"), std::string::npos);
   EXPECT_EQ(Text(s).find("pointLabels"), std::string::npos);
   s->GetPointLabels()->SetShow(true);
-  EXPECT_NE(Text(s).find("pointLabels:{show:true,formatter:$.jqplot.DefaultTickFormatter}"),
+  EXPECT_NE(Text(s).find("pointLabels:{escapeHTML:true,show:true,formatter:$.jqplot.DefaultTickFormatter}"),
             std::string::npos);
   s->ResetCustomProps();
   EXPECT_EQ(Text(s), "{rendererOptions:{}}");
@@ -199,22 +200,68 @@ TEST_F(ChartOptions, FixedScriptMembersAreTheValueTheyNameUntilGivenAScript) {
   EXPECT_EQ(a.find("DefaultTickFormatter"), std::string::npos);
 }
 
-TEST_F(ChartOptions, TextsFromApplicationDataAreHtmlEscaped) {
+TEST_F(ChartOptions, TextsFromApplicationDataAreHtmlEscapedOnceWhereInserted) {
   Opts()->GetTitle()->SetText("Sales <b>&</b>");
   Opts()->GetSeries()->Add()->SetLabel_("<img src=x onerror=alert(1)>");
   Opts()->GetAxesDefaults()->SetLabel_("a<b");
   Opts()->GetAxesDefaults()->GetTicks()->Add("<i>1</i>");
   Opts()->GetLegend()->SetShow(true);
   Opts()->GetLegend()->GetLabels()->Add("x&y");
+  // The title has no switch in jqPlot: escaped here (and its "<" a \u003c).
   EXPECT_TRUE(Has("text:\"Sales &lt;b&gt;&amp;&lt;\\/b&gt;\""));
-  EXPECT_TRUE(Has("label:\"&lt;img src=x onerror=alert(1)&gt;\""));
-  EXPECT_TRUE(Has("label:\"a&lt;b\""));
-  EXPECT_TRUE(Has("ticks:[\"&lt;i&gt;1&lt;\\/i&gt;\"]"));
-  EXPECT_TRUE(Has("labels:[\"x&amp;y\"]"));
-  // A developer who writes HTML on purpose opts in.
-  chart->SetRawHTMLTexts(true);
-  EXPECT_TRUE(Has("text:\"Sales <b>&<\\/b>\""));
+  // The others are written as they are, and jqPlot's own switch escapes
+  // them where it inserts them: the texts of the data too.
+  EXPECT_TRUE(Has("label:\"\\u003cimg src=x onerror=alert(1)>\""));
+  EXPECT_TRUE(Has("label:\"a\\u003cb\""));
+  EXPECT_TRUE(Has("ticks:[\"\\u003ci>1\\u003c\\/i>\"]"));
   EXPECT_TRUE(Has("labels:[\"x&y\"]"));
+  EXPECT_TRUE(Has("escapeHtml:true"));
+  EXPECT_TRUE(Has("tickOptions:{escapeHTML:true"));
+  EXPECT_TRUE(Has("labelOptions:{escapeHTML:true}"));
+  EXPECT_FALSE(Has("&amp;y"));
+  // A developer who writes HTML on purpose opts in: no switch, no escape.
+  chart->SetRawHTMLTexts(true);
+  EXPECT_TRUE(Has("text:\"Sales \\u003cb>&\\u003c\\/b>\""));
+  EXPECT_TRUE(Has("labels:[\"x&y\"]"));
+  EXPECT_FALSE(Has("escapeHtml"));
+  EXPECT_FALSE(Has("escapeHTML"));
+}
+
+TEST_F(ChartOptions, CanvasTextsAreNotHtmlEscaped) {
+  TIWZQJQPlotOptionsAxesItem* x = Opts()->GetAxes()->Add();
+  x->SetAxisType(TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis);
+  x->GetOptions()->SetLabelRenderer(TIWZQJQPlotLabelRenders::jqplrCanvasAxisLabelRenderer);
+  x->GetOptions()->SetTickRenderer(TIWZQJQPlotTickRenders::jqptrCanvasAxisTickRenderer);
+  x->GetOptions()->SetLabel_("Sales & <Profit>");
+  x->GetOptions()->GetTicks()->Add("Q1 & Q2");
+  // Drawn on a canvas: the text as it is (no &amp; drawn), script-safe.
+  EXPECT_TRUE(Has("label:\"Sales & \\u003cProfit>\""));
+  EXPECT_TRUE(Has("ticks:[\"Q1 & Q2\"]"));
+  EXPECT_FALSE(Has("&amp;"));
+  EXPECT_FALSE(Has("&lt;"));
+}
+
+TEST_F(ChartOptions, PluginTextsFromTheDataAreEscapedByThePlugin) {
+  // Point labels: jqPlot's switch on even when the application turned it off.
+  TIWZQJQPlotOptionsSeriesDefaults* s = Opts()->GetSeries()->Add();
+  s->GetPointLabels()->SetShow(true);
+  s->GetPointLabels()->SetEscapeHTML(false);
+  s->GetPointLabels()->GetLabels()->Add("<b>");
+  EXPECT_TRUE(Has("escapeHTML:true"));
+  EXPECT_FALSE(Has("escapeHTML:false"));
+  // Bubble and block labels come from the data.
+  s->SetRenderer(TIWZQJQPlotSeriesRenders::jqprBlockRenderer);
+  EXPECT_TRUE(Has("rendererOptions:{escapeHtml:true}")) << Root();
+  // The highlighter's tooltip is inserted as HTML: an escaping editor,
+  // unless the application edits the tooltip itself.
+  Opts()->GetHighLighter()->SetShow(true);
+  EXPECT_TRUE(Has("tooltipContentEditor:function(str){return String(str).replace(/&/g,\"&amp;\")"
+                  ".replace(/\\x3c/g,\"&lt;\").replace(/>/g,\"&gt;\");}"))
+      << Root();
+  EXPECT_EQ(Root().find("<"), std::string::npos) << Root();
+  chart->SetRawHTMLTexts(true);
+  EXPECT_FALSE(Has("tooltipContentEditor"));
+  EXPECT_FALSE(Has("escapeHTML:true"));
 }
 
 TEST_F(ChartOptions, RemoteSourceFollowsTheHandlers) {
@@ -318,11 +365,15 @@ TEST_F(ChartOptions, FixedScriptsStayRawValuesEverywhere) {
   Opts()->GetAxesDefaults()->SetTickRenderer(TIWZQJQPlotTickRenders::jqptrCanvasAxisTickRenderer);
   TIWZQJQPlotOptionsAxesDefaults* x = Opts()->GetAxes()->Add()->GetOptions();
   x->SetAxesRender(TIWZQJQPlotAxesRenders::jqparCategoryAxisRenderer);
-  const std::string r = Root();
+  // The one function is the highlighter's escaping tooltip editor.
+  std::string r = Root();
+  const std::string editor = "tooltipContentEditor:function(str){";
+  ASSERT_NE(r.find(editor), std::string::npos) << r;
+  r.erase(r.find(editor), editor.size());
   EXPECT_EQ(r.find("function"), std::string::npos) << r;
   EXPECT_EQ(r.find("undefined"), std::string::npos);
   EXPECT_TRUE(Has("cursorLegendFormatString:$.jqplot.Cursor.cursorLegendFormatString"));
-  EXPECT_TRUE(Has("pointLabels:{show:true,formatter:$.jqplot.DefaultTickFormatter}"));
+  EXPECT_TRUE(Has("pointLabels:{escapeHTML:true,show:true,formatter:$.jqplot.DefaultTickFormatter}"));
   EXPECT_TRUE(Has("shadowRenderer:new $.jqplot.ShadowRenderer()"));
   EXPECT_TRUE(Has("shapeRenderer:new $.jqplot.ShapeRenderer()"));
   EXPECT_TRUE(Has("rendererOptions:{tickOptions:{formatter:$.jqplot.DefaultTickFormatter}}"));

@@ -10,6 +10,7 @@
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
 #include "host/testing.h"
+#include "framework/region.h"
 
 namespace zq {
 namespace {
@@ -316,6 +317,58 @@ TEST_F(ContextMenu, RemovedControlLeavesEveryItemSelectorAndList) {
   EXPECT_EQ(js.find("HOSTED"), std::string::npos);
 }
 
+TEST_F(ContextMenu, ControlsOfAnotherOwnerFreedLeaveNoTrace) {
+  // A panel owns the targets: none of them is a sibling of the menu.
+  auto* panel = Create<TIWZQCompRegion>(&host.Form());
+  panel->SetName("PANEL3");
+  panel->SetParent(&host.Form());
+  auto* inPanel = Create<TIWZQJSContainer>(panel);
+  inPanel->SetName("INPANEL");
+  inPanel->SetParent(panel);
+  auto* hosted = Create<TIWZQJSContainer>(panel);
+  hosted->SetName("HOSTEDINPANEL");
+  hosted->SetParent(panel);
+  TIWZQJQContextMenuSelectorList* selectors = menu->GetJQContextMenuOptions()->GetSelectorList();
+  selectors->Add(inPanel, false);
+  selectors->Add(panel1, false);
+  TIWZQJQContextMenuItem* item = AddItem(Items(), "Hosted");
+  item->SetType_(jqcmitZQCustom);
+  item->TypeZQCustomOptions()->SetControl(hosted);
+  panel->SetContextMenu(menu);
+  EXPECT_EQ(menu->GetSelectors(), "#INPANEL,#PANEL1,#PANEL3");
+  Free(panel);
+  EXPECT_EQ(selectors->Count(), 1);
+  EXPECT_EQ(selectors->Items(0)->GetControl(), panel1);
+  EXPECT_EQ(item->TypeZQCustomOptions()->GetControl(), nullptr);
+  EXPECT_EQ(menu->GetSelectors(), "#PANEL1");
+  const std::string js = menu->GetRenderScript();
+  EXPECT_EQ(js.find("INPANEL"), std::string::npos) << js;
+  EXPECT_EQ(host.Get("/").Code(), 200);
+  // The menu's operations in a callback still run.
+  const std::string cb = Joined(InCallback([&] {
+    menu->RebuildContextMenu();
+    menu->ShowContextMenuOnCenter(panel1);
+  }));
+  EXPECT_EQ(cb.find("INPANEL"), std::string::npos) << cb;
+  EXPECT_NE(cb.find("#PANEL1"), std::string::npos) << cb;
+}
+
+TEST_F(ContextMenu, MenuFreedBeforeTheRegionOfAnotherOwnerThatUsesIt) {
+  auto* otherForm = Create<TIWAppForm>(&host.Session());
+  otherForm->SetName("OtherForm");
+  auto* region = Create<TIWZQCompRegion>(otherForm);
+  region->SetName("REGIONX");
+  region->SetParent(otherForm);
+  region->SetContextMenu(menu);
+  EXPECT_EQ(region->GetContextMenu(), menu);
+  Free(menu);
+  menu = nullptr;
+  EXPECT_EQ(region->GetContextMenu(), nullptr);
+  region->ShowContextMenu(1, 2);  // no menu: nothing
+  region->HideContextMenu();
+  Free(otherForm);
+}
+
 TEST_F(ContextMenu, ControlsFreedWhileTheMenuIsBeingDestroyedAreDropped) {
   // The owner marks every component as being destroyed, then frees them one
   // by one: controls freed before the menu must not stay in its lists.
@@ -455,7 +508,7 @@ TEST_F(ContextMenu, IconScripts) {
   panel1->SetContextMenu(menu);
   top->GetCustomIcon()->SetUIIcon("ui-icon-folder-open");
   const std::string js = menu->GetRenderScript();
-  EXPECT_NE(js.find("ZQAddCMCustomIcon(\"MENU1.context-menu-list\",0,\"ui-icon-folder-open\");"),
+  EXPECT_NE(js.find("ZQAddCMCustomIcon(\".MENU1.context-menu-list\",0,\"ui-icon-folder-open\");"),
             std::string::npos)
       << js;
   EXPECT_EQ(ItemsJSon()->GetO("MENU1_1")->GetS("icon"), "edit");
@@ -463,13 +516,21 @@ TEST_F(ContextMenu, IconScripts) {
     top->GetCustomIcon()->SetUIIcon("ui-icon-folder-open");  // unchanged: written again
     child->GetCustomIcon()->SetUIIcon("ui-icon-star");
   }));
-  EXPECT_NE(cb.find("ZQAddCMCustomIcon(\"MENU1.context-menu-list\",0,\"ui-icon-folder-open\");"),
+  EXPECT_NE(cb.find("ZQAddCMCustomIcon(\".MENU1.context-menu-list\",0,\"ui-icon-folder-open\");"),
             std::string::npos);
   EXPECT_NE(
-      cb.find("ZQAddCMCustomIcon(\"MENU1.context-menu-list\",\"MENU1_0_0\",\"ui-icon-star\");"),
+      cb.find("ZQAddCMCustomIcon(\".MENU1.context-menu-list\",\"MENU1_0_0\",\"ui-icon-star\");"),
       std::string::npos)
       << cb;
   EXPECT_EQ(top->GetCustomIcon()->GetPictureWidth(), 16);
+  // A picture given by its address: the list's selector and the icon's size
+  // (an icon of 0 x 0 pixels would not show).
+  child->GetCustomIcon()->GetPicture()->SetUrl("data:image/png;base64,AAAA");
+  const std::string pic = child->GetCustomIcon()->GetIconScript();
+  EXPECT_EQ(pic,
+            "ZQAddCMCustomIcon(\".MENU1.context-menu-list\",\"MENU1_0_0\","
+            "\"data:image\\/png;base64,AAAA\",true,16,16);")
+      << pic;
 }
 
 TEST_F(ContextMenu, SelectorDisabledInACallback) {

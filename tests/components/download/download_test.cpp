@@ -133,7 +133,7 @@ TEST_F(Download, OptionsJSon) {
 TEST_F(Download, ScriptsAreEscapedLiterals) {
   EXPECT_EQ(dl->jsDownloadUrl(""), "");
   EXPECT_EQ(dl->jsDownloadUrl("/f?a='1'\"</script>"),
-            "$.fileDownload(\"\\/f?a='1'\\\"<\\/script>\",{});");
+            "$.fileDownload(\"\\/f?a='1'\\\"\\u003c\\/script>\",{});");
   std::string js = dl->jsDownloadFileName("C:\\data\\a.txt", "");
   std::string fid = FidOf(js);
   ASSERT_EQ(fid.size(), 32u);

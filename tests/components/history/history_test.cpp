@@ -40,8 +40,8 @@ TEST(BrowserHistory, AddHashScripts) {
             "{$(window).trigger(\"hashchange\");}");
   // A fragment from the browser cannot break out of the string.
   EXPECT_EQ(h->jsAddHash("#\"+alert(1)+\"</script>"),
-            "if (window.location.hash != \"#\\\"+alert(1)+\\\"<\\/script>\") {window.location.hash "
-            "= \"#\\\"+alert(1)+\\\"<\\/script>\";} else {$(window).trigger(\"hashchange\");}");
+            "if (window.location.hash != \"#\\\"+alert(1)+\\\"\\u003c\\/script>\") {window.location.hash "
+            "= \"#\\\"+alert(1)+\\\"\\u003c\\/script>\";} else {$(window).trigger(\"hashchange\");}");
 }
 
 TEST(BrowserHistory, ConstructionSetsUpTheAjaxFunction) {
@@ -108,8 +108,8 @@ TEST(BrowserHistory, HashChangeReachesHandlerAndEchoIsSafe) {
   EXPECT_EQ(got, (std::vector<std::string>{"#p\"</script>", "History1"}));
   ASSERT_EQ(r.Scripts.size(), 1u);
   EXPECT_EQ(r.Scripts[0],
-            "if (window.location.hash != \"#p\\\"<\\/script>\") {window.location.hash = "
-            "\"#p\\\"<\\/script>\";} else {$(window).trigger(\"hashchange\");};");
+            "if (window.location.hash != \"#p\\\"\\u003c\\/script>\") {window.location.hash = "
+            "\"#p\\\"\\u003c\\/script>\";} else {$(window).trigger(\"hashchange\");};");
   // DeleteHash during a callback.
   h->GetOnHashChange()->SetOnEvent(TIWZQEvent(h, [&](TObject*, TStringList*) { h->DeleteHash(); }));
   r = host.Callback("HISTORY1.DoAjaxRequest", {{"ajaxevent", "OnHashChange"}, {"Hash", ""}});

@@ -62,7 +62,7 @@ TEST(Image, SourceChangeDuringACallbackSendsTheLastSourceEscaped) {
   });
   ASSERT_EQ(r.Scripts.size(), 1u);
   EXPECT_EQ(r.Scripts[0],
-            "$(\"#SHOT_IMG\").attr(\"src\",\"x\\\");alert(1);\\/\\/\\n<\\/script>\");");
+            "$(\"#SHOT_IMG\").attr(\"src\",\"x\\\");alert(1);\\/\\/\\n\\u003c\\/script>\");");
   // An unchanged source sends nothing.
   r = fx.InCallback([&] { fx.image->SetImageSource(fx.image->GetImageSource()); });
   EXPECT_TRUE(r.Scripts.empty());

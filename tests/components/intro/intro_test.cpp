@@ -15,6 +15,9 @@
 #include "foundation/stringlist.h"
 #include "host/application.h"
 #include "host/testing.h"
+#include "tests/error_message.h"
+#include "foundation/properties.h"
+#include "host/controls.h"
 
 namespace zq {
 namespace {
@@ -56,13 +59,20 @@ TEST(Intro, StepsWithElementsTextsAndPositions) {
   list->Add("FOO", "first <b>again</b>", TIWZQJQIntroPosition::jqipRight);
   list->Add();  // no element: intro only
   EXPECT_EQ(list->Count(), 2);
-  EXPECT_EQ(list->Items(1)->Step, 1);
+  EXPECT_EQ(list->Items(1)->GetStep(), 1);
   const std::string s = fx.tour->GetRenderScript();
   // One step for Foo / FOO (the first id kept), members in the writer's order.
+  // The texts are plain text: escaped for HTML (intro.js inserts them as
+  // HTML), and the "<" of the escape is a \u003c inside the script.
   EXPECT_NE(s.find("steps:[{position:\"right\",element:\"#Foo\","
-                   "intro:\"first <b>again<\\/b>\"},{intro:\"\"}]"),
+                   "intro:\"first &lt;b&gt;again&lt;\\/b&gt;\"},{intro:\"\"}]"),
             std::string::npos)
       << s;
+  // Markup on purpose, when the tour says so; it cannot end the script.
+  fx.tour->SetIntroTextsAreHTML(true);
+  EXPECT_NE(fx.tour->GetRenderScript().find("intro:\"first \\u003cb>again\\u003c\\/b>\"}"),
+            std::string::npos);
+  fx.tour->SetIntroTextsAreHTML(false);
   fx.tour->GetJQIntroOptions()->SetShowBullets(false);
   EXPECT_NE(fx.tour->GetRenderScript().find("showBullets:false"), std::string::npos);
 }
@@ -75,11 +85,11 @@ TEST(Intro, SameControlTwiceKeepsOneStepAndDestroyedControlsLeaveTheirStep) {
   list->Add(other, "a", TIWZQJQIntroPosition::jqipTop);
   list->Add(other, "b", TIWZQJQIntroPosition::jqipLeft);
   ASSERT_EQ(list->Count(), 1);
-  EXPECT_EQ(list->Items(0)->IntroText, "b");
-  EXPECT_EQ(list->Items(0)->Position, TIWZQJQIntroPosition::jqipLeft);
+  EXPECT_EQ(list->Items(0)->GetIntroText(), "b");
+  EXPECT_EQ(list->Items(0)->GetPosition(), TIWZQJQIntroPosition::jqipLeft);
   Free(other);
   ASSERT_EQ(list->Count(), 1);
-  EXPECT_EQ(list->Items(0)->Control, nullptr);
+  EXPECT_EQ(list->Items(0)->GetControl(), nullptr);
   EXPECT_EQ(fx.tour->GetRenderScript().find("element:"), std::string::npos);
 }
 
@@ -179,6 +189,88 @@ TEST(Intro, PluginVersionIsTheReleaseTheWebRootShips) {
   ASSERT_FALSE(pkg.empty());
   EXPECT_NE(pkg.find("\"intro.js\": \"" + fx.tour->GetPluginVersion() + "\""), std::string::npos)
       << fx.tour->GetPluginVersion();
+}
+
+// A control that points the tour at an element of its own.
+class TDropDownLabel : public TIWLabel, public IIWZQJQDropDownInterface {
+ public:
+  using TIWLabel::TIWLabel;
+  std::string GetJQDropDownID() override { return GetName() + "_list"; }
+};
+
+TEST(Intro, ControlsOfAnotherOwnerFreedLeaveTheirStepsEmpty) {
+  Fixture fx;
+  TIWAppForm& form = fx.host.Form();
+  // A region owns the button; another form owns the label: neither is a
+  // sibling of the tour.
+  auto* region = Create<TIWRegion>(&form);
+  region->SetName("Region1");
+  region->SetParent(&form);
+  auto* button = Create<TIWButton>(region);
+  button->SetName("InRegion");
+  button->SetParent(region);
+  auto* otherForm = Create<TIWAppForm>(&fx.host.Session());
+  otherForm->SetName("OtherForm");
+  auto* label = Create<TIWLabel>(otherForm);
+  label->SetName("OnOtherForm");
+  auto* list = fx.tour->GetJQIntroControlList();
+  list->Add(button, "in the region", TIWZQJQIntroPosition::jqipTop);
+  list->Add(label, "on the other form", TIWZQJQIntroPosition::jqipLeft);
+  list->Add(button, "again", TIWZQJQIntroPosition::jqipTop);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_NE(fx.tour->GetRenderScript().find("element:\"#INREGION\""), std::string::npos);
+  Free(button);
+  Free(otherForm);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Items(0)->GetControl(), nullptr);
+  EXPECT_EQ(list->Items(1)->GetControl(), nullptr);
+  EXPECT_EQ(GetObjectProp(list->Items(0), PropByName(list->Items(0), "Control")), nullptr);
+  // The page renders, and a callback runs, with the steps left.
+  EXPECT_EQ(fx.tour->GetRenderScript().find("element:"), std::string::npos);
+  EXPECT_EQ(fx.host.Get("/").Code(), 200);
+  auto r = fx.InCallback([&] { fx.tour->Start(); });
+  EXPECT_NE(fx.Joined(r).find("INTRO1_IntroObj.start();"), std::string::npos);
+}
+
+TEST(Intro, StepsNameThemselvesCopyAndPointAtDropDowns) {
+  Fixture fx;
+  auto* list = fx.tour->GetJQIntroControlList();
+  auto* label = Create<TIWLabel>(&fx.host.Form());
+  label->SetName("Name1");
+  auto* drop = Create<TDropDownLabel>(&fx.host.Form());
+  drop->SetName("Pick");
+  TIWZQJQIntroControl* a = list->Add(label, "name", TIWZQJQIntroPosition::jqipRight);
+  TIWZQJQIntroControl* b = list->Add("HELP", "help", TIWZQJQIntroPosition::jqipTop);
+  TIWZQJQIntroControl* c = list->Add(drop, "pick one", TIWZQJQIntroPosition::jqipBottom);
+  EXPECT_EQ(a->GetDisplayName(), "NAME1");
+  EXPECT_EQ(b->GetDisplayName(), "TIWZQJQIntroControl");
+  EXPECT_EQ(c->GetElementID(), "Pick_list");
+  EXPECT_NE(fx.tour->GetRenderScript().find("element:\"#Pick_list\""), std::string::npos);
+  // Assign copies a step's published properties, the control included.
+  b->Assign(a);
+  EXPECT_EQ(b->GetControl(), label);
+  EXPECT_EQ(b->GetIntroText(), "name");
+  EXPECT_EQ(b->GetPosition(), TIWZQJQIntroPosition::jqipRight);
+  EXPECT_EQ(b->GetStep(), 1);
+  // A whole list copied into another tour: its links hold too.
+  auto* other = Create<TIWZQJQIntro>(&fx.host.Form());
+  other->SetJQIntroControlList(list);
+  ASSERT_EQ(other->GetJQIntroControlList()->Count(), 3);
+  Free(label);
+  EXPECT_EQ(other->GetJQIntroControlList()->Items(0)->GetControl(), nullptr);
+  EXPECT_EQ(other->GetJQIntroControlList()->Items(1)->GetControl(), nullptr);
+  EXPECT_EQ(other->GetJQIntroControlList()->Items(2)->GetControl(), drop);
+  // Anything but a step is refused as usual.
+  EXPECT_THROW(a->Assign(fx.tour->GetJQIntroOptions()), Exception);
+}
+
+TEST(Intro, EventsFindTheirOptions) {
+  Fixture fx;
+  TIWZQJQIntroOptions* options = fx.tour->GetJQIntroOptions();
+  EXPECT_EQ(options->GetEvents()->GetJQIntroOptions(), options);
+  Owned<TIWZQJSon> loose(TIWZQJSon::CreateSingle<TIWZQJQIntroEvents>(nullptr, ""));
+  EXPECT_EQ(test::Message([&] { static_cast<TIWZQJQIntroEvents*>(loose.get())->GetJQIntroOptions(); }),
+            "Invalid class typecast");
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ TEST(LockIndicator, NewItemOptionsJson) {
   // css and overlayCSS take their construction values; message and title
   // are always written.
   EXPECT_EQ(Json(item),
-            "{message:\"<span ID=\\\"IWZQJQLOCKINDICATOR1_LOCKMSG\\\" "
+            "{message:\"\\u003cspan ID=\\\"IWZQJQLOCKINDICATOR1_LOCKMSG\\\" "
             "class=\\\"zq-lock-indicator-msg\\\" style=\\\"display:block; text-align: center; "
             "vertical-align: middle;font-family:Arial, Sans-Serif, Verdana;font-size:14pt;\\\">"
-            "Please wait...<\\/span>\",css:{},overlayCSS:{cursor:\"wait\"},title:null}");
+            "Please wait...\\u003c\\/span>\",css:{},overlayCSS:{cursor:\"wait\"},title:null}");
   EXPECT_EQ(item->GetName(), "IWZQJQLOCKINDICATOR1_0");
   EXPECT_EQ(fx.lock->GetIndicators()->ItemByName("IWZQJQLOCKINDICATOR1_0"), item);
   item->SetName("Main");
@@ -206,6 +206,35 @@ TEST(LockIndicator, ItemScriptsForThePageAndForAControl) {
   fx.panel = nullptr;
   EXPECT_EQ(inPanel->GetControl(), nullptr);
   EXPECT_EQ(inPanel->GetJQueryScript(true), "$.unblockUI();");
+}
+
+TEST(LockIndicator, ItemsSharingAControlOfAnotherOwnerEachLetGo) {
+  Fixture fx;
+  // The control sits in the panel: it is not a sibling of the indicator.
+  auto* inPanel = Create<TIWZQCompRegion>(fx.panel);
+  inPanel->SetName("InPanel");
+  inPanel->SetParent(fx.panel);
+  auto* a = fx.lock->GetIndicators()->Add();
+  auto* b = fx.lock->GetIndicators()->Add();
+  a->SetControl(inPanel);
+  b->SetControl(inPanel);
+  // One item moves to another control; the other still points at it.
+  a->SetControl(fx.panel);
+  Free(inPanel);
+  EXPECT_EQ(b->GetControl(), nullptr);
+  EXPECT_FALSE(b->GetPositionOptions()->InElement);
+  EXPECT_EQ(a->GetControl(), fx.panel);
+  EXPECT_EQ(b->GetJQueryScript(true), "$.unblockUI();");
+  // A standalone item (not yet in the list) is told as well.
+  Owned<TIWZQJQLockIndicatorItem> loose(Create<TIWZQJQLockIndicatorItem>());
+  auto* other = Create<TIWZQCompRegion>(fx.panel);
+  loose->SetControl(other);
+  Free(other);
+  EXPECT_EQ(loose->GetControl(), nullptr);
+  // The page renders, and the lock's hooks are written, after all that.
+  EXPECT_EQ(fx.host.Get("/").Code(), 200);
+  EXPECT_NE(fx.lock->GetJQueryScript(true, true).find("IndicatorAjaxEnd_1() { $.unblockUI(); }"),
+            std::string::npos);
 }
 
 TEST(LockIndicator, HookScriptDispatchesThroughTheTableExactly) {

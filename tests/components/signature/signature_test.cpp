@@ -16,6 +16,7 @@
 #include "host/application.h"
 #include "host/http.h"
 #include "host/testing.h"
+#include "framework/region.h"
 
 namespace zq {
 
@@ -161,8 +162,8 @@ TEST(Signature, DataToImageWritesEscapedSources) {
     o->DataToImage("image/svg+xml,<svg a='1' b=\"2\"></svg>", T::jqsdfImageSVG_XML, fx.image);
   });
   EXPECT_EQ(fx.Joined(r),
-            "var imageRealSource = \"data:image\\/svg+xml;base64,\"+ btoa(\"<svg a='1' "
-            "b=\\\"2\\\"><\\/svg>\");$(\"#IMG\").attr(\"src\",imageRealSource);");
+            "var imageRealSource = \"data:image\\/svg+xml;base64,\"+ btoa(\"\\u003csvg a='1' "
+            "b=\\\"2\\\">\\u003c\\/svg>\");$(\"#IMG\").attr(\"src\",imageRealSource);");
   EXPECT_THROW(o->DataToImage("", T::jqsdfImage, fx.image), EIWZQJQuery);
   try {
     o->DataToImage("x", T::jqsdfBase30, fx.image);
@@ -308,6 +309,24 @@ TEST(Signature, UndoControlIsClearedWhenItGoes) {
       << json;
   Free(undo);
   EXPECT_EQ(fx.opt()->GetUndoControl(), nullptr);
+}
+
+TEST(Signature, UndoControlOfAnotherOwnerFreedBeforeARender) {
+  Fixture fx;
+  // The undo button sits in a panel: the pad is not its sibling.
+  auto* panel = Create<TIWZQCompRegion>(&fx.host.Form());
+  panel->SetName("Panel1");
+  panel->SetParent(&fx.host.Form());
+  auto* undo = Create<TIWZQJQContainer>(panel);
+  undo->SetName("UndoInPanel");
+  undo->SetParent(panel);
+  fx.opt()->SetUndoControl(undo);
+  EXPECT_EQ(GetObjectProp(fx.opt(), PropByName(fx.opt(), "UndoControl")), undo);
+  Free(panel);
+  EXPECT_EQ(fx.opt()->GetUndoControl(), nullptr);
+  const std::string json = ZQOptionJSonText(fx.opt()->GetJSon(), false, true, true);
+  EXPECT_EQ(json.find("UndoButton"), std::string::npos) << json;
+  EXPECT_EQ(fx.host.Get("/").Code(), 200);
 }
 
 }  // namespace

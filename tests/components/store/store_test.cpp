@@ -90,11 +90,11 @@ TEST(Store, NamesAndValuesAreEscapedStringLiterals) {
   // A single quote no longer ends anything; double quotes, backslashes, line
   // breaks, "</script>" and non-ASCII text are escaped.
   EXPECT_EQ(s->jsStore("it's", "a\"b\\c\r\nd</script>", true),
-            "store.set(\"it's\",\"a\\\"b\\\\c\\r\\nd<\\/script>\");");
+            "store.set(\"it's\",\"a\\\"b\\\\c\\r\\nd\\u003c\\/script>\");");
   EXPECT_EQ(s->jsStore("k\"); alert(1); (\"", "\xC3\xA9\xE2\x82\xAC", true),
             "store.set(\"k\\\"); alert(1); (\\\"\",\"\\u00e9\\u20ac\");");
   EXPECT_EQ(s->jsRemoveProp("a\"b"), "store.remove(\"a\\\"b\");");
-  EXPECT_NE(s->jsSendPropValue("</script>").find("store.get(\"<\\/script>\");"), std::string::npos);
+  EXPECT_NE(s->jsSendPropValue("</script>").find("store.get(\"\\u003c\\/script>\");"), std::string::npos);
 }
 
 TEST(Store, ValueHoldingACDataTerminatorArrivesAsScript) {
