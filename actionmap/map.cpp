@@ -8,6 +8,7 @@
 #include "foundation/exception.h"
 #include "framework/startup.h"
 #include "host/security.h"
+#include "host/sessionlock.h"
 #include "host/servercontroller.h"
 #include "host/zqhelpers.h"
 
@@ -144,13 +145,29 @@ std::string AddZQJQMapEvent(const std::string& AID, const std::string& AAction,
   return url;
 }
 
+TSessionLock& ZQMapApplicationLock() {
+  static auto* lock = new TSessionLock;  // outlives every control freed at exit
+  return *lock;
+}
+
 void DelZQJQMapEvent(const std::string& AID, const std::string& AAction) {
-  std::shared_ptr<const TIWZQJQMapEventItem> freed;  // released after the lock
+  const std::string key = TIWZQJQMapEventItem::MakeKey(AID, AAction);
+  std::shared_ptr<const TIWZQJQMapEventItem> freed;  // released after the locks
+  {
+    std::lock_guard<std::mutex> g(MapLock());
+    if (!gMapList) return;
+    freed = gMapList->Find(key);
+    if (!freed) return;
+    if (!freed->GetAppID().empty()) {
+      gMapList->Remove(key);
+      return;
+    }
+  }
+  // An entry of the application: removed once no handler of it runs (a
+  // handler running on this thread, which removes its own entry, goes on).
+  std::lock_guard<TSessionLock> app(ZQMapApplicationLock());
   std::lock_guard<std::mutex> g(MapLock());
-  if (!gMapList) return;
-  std::string key = TIWZQJQMapEventItem::MakeKey(AID, AAction);
-  freed = gMapList->Find(key);
-  gMapList->Remove(key);
+  if (gMapList && gMapList->Find(key) == freed) gMapList->Remove(key);
 }
 
 std::shared_ptr<const TIWZQJQMapEventItem> ZQFindMapEvent(std::string_view AID,

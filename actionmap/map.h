@@ -11,7 +11,7 @@
 //   DelZQJQMapEvent(FMapID, "GetFile");  // in the destructor
 //
 // The responder (actionmap/responder.h) answers those URLs: it finds the
-// entry, locks the entry's session and calls the handler with the request's
+// entry, locks the entry's owner (its session, or the application) and calls the handler with the request's
 // parameters, the request and the reply.
 //
 // Map IDs are capability tokens (a request need not carry its session to
@@ -89,14 +89,24 @@ class TIWZQJQMapEventList {
 
 // ---------------------------------------------------------------- settings
 
-// How long a request that does not carry its session waits for the entry's
-// session lock, and how often it retries (defaults 60 s and 50 ms).
+// How long a request waits for the lock of its entry's owner (default 60 s).
+// The wait ends as soon as the lock is released; ZQMapSessionLockRetry
+// (default 50 ms) is kept for applications that set it and no longer used.
 extern std::chrono::milliseconds ZQMapSessionLockTimeout;
 extern std::chrono::milliseconds ZQMapSessionLockRetry;
 // How many requests may wait at once for the lock of one session; further
-// ones are answered "Server Busy!" at once, so that waiting requests cannot
-// take every worker thread of the server (default 4).
+// ones are answered "Server Busy!" (503, Retry-After) at once, so that
+// waiting requests cannot take every worker thread of the server (default 4).
 extern int ZQMapMaxSessionWaiters;
+
+// The lock of the application: the owner of entries registered without a
+// session (empty AppID). Their handlers run under it, and DelZQJQMapEvent
+// removes such an entry under it, so that once it returns no handler of the
+// entry runs and its control may be freed. (An application entry's handler
+// must not wait for a session's lock: a request of that session may be
+// deleting an application entry.)
+class TSessionLock;
+TSessionLock& ZQMapApplicationLock();
 
 // ---------------------------------------------------------------- the map
 
@@ -117,6 +127,9 @@ std::string AddZQJQMapEvent(const std::string& AID, const std::string& AAction,
                             const std::string& AAppID, const TIWZQJQMapEvent& AEvent,
                             TIWZQJQMapResponseType AResType);
 // Frees the entry of that key, if any; nothing when the map does not exist.
+// An entry of the application is removed under the application's lock (see
+// ZQMapApplicationLock); an entry of a session is removed by its control
+// under that session's lock, as everything a session's controls do.
 void DelZQJQMapEvent(const std::string& AID, const std::string& AAction);
 // The entry of that key, or none.
 std::shared_ptr<const TIWZQJQMapEventItem> ZQFindMapEvent(std::string_view AID,

@@ -1,8 +1,9 @@
 #include "actionmap/responder.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 #include "actionmap/map.h"
 #include "foundation/exception.h"
@@ -26,72 +27,65 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// ---------------------------------------------------------------- waiters
+// ---------------------------------------------------------------- locks
 
-// The requests waiting for the lock of each session.
-std::mutex gWaitersLock;
-std::map<const TIWApplication*, int> gWaiters;
-
-class WaiterTicket {
+// A refusal because too many requests wait for the owner's lock, or the wait
+// ran out: answered 503 with Retry-After.
+class EServerBusy : public EIWZQJQuery {
  public:
-  // False when the session already has ZQMapMaxSessionWaiters waiters.
-  explicit WaiterTicket(const TIWApplication* app) : app_(app) {
-    std::lock_guard<std::mutex> g(gWaitersLock);
-    int& n = gWaiters[app_];
-    if (n >= ZQMapMaxSessionWaiters) {
-      if (n == 0) gWaiters.erase(app_);
-      app_ = nullptr;
-      return;
-    }
-    ++n;
-  }
-  ~WaiterTicket() {
-    if (!app_) return;
-    std::lock_guard<std::mutex> g(gWaitersLock);
-    auto it = gWaiters.find(app_);
-    if (it != gWaiters.end() && --it->second <= 0) gWaiters.erase(it);
-  }
-  WaiterTicket(const WaiterTicket&) = delete;
-  WaiterTicket& operator=(const WaiterTicket&) = delete;
-  explicit operator bool() const { return app_ != nullptr; }
-
- private:
-  const TIWApplication* app_;
+  EServerBusy() : EIWZQJQuery("Server Busy!") {}
 };
 
 [[noreturn]] void ServerBusy() {
-  throw EIWZQJQuery("Server Busy!");
+  throw EServerBusy();
 }
 
-// The session lock taken for the handler, released on every exit.
+// The lock of the entry's owner (a session, or the application for entries
+// that belong to no session), held for the handler, released on every exit.
 class HeldLock {
  public:
   ~HeldLock() {
-    if (app_) app_->Unlock();
+    if (lock_) lock_->unlock();
   }
-  // Blocking, but never more than ZQMapMaxSessionWaiters requests at once.
-  void Lock(TIWApplication* app) {
-    if (!app->TryLock()) {
-      WaiterTicket ticket(app);
-      if (!ticket) ServerBusy();
-      app->Lock();
-    }
-    app_ = app;
-  }
-  // At most ZQMapSessionLockTimeout, retrying every ZQMapSessionLockRetry.
-  void LockTimeout(TIWApplication* app) {
-    if (!app->TryLock()) {
-      WaiterTicket ticket(app);
-      if (!ticket) ServerBusy();
-      if (!ZQLockAppTimeout(app, static_cast<int>(ZQMapSessionLockTimeout.count()),
-                            static_cast<int>(ZQMapSessionLockRetry.count())))
-        ServerBusy();
-    }
-    app_ = app;
+  // At most ZQMapSessionLockTimeout, and never more than
+  // ZQMapMaxSessionWaiters requests waiting for one owner.
+  void Lock(TSessionLock& lock) {
+    const unsigned cap = static_cast<unsigned>(std::max(ZQMapMaxSessionWaiters, 0));
+    if (lock.try_lock_for(ZQMapSessionLockTimeout, cap) != TSessionLock::TWait::Acquired)
+      ServerBusy();
+    lock_ = &lock;
   }
 
  private:
-  TIWApplication* app_ = nullptr;
+  TSessionLock* lock_ = nullptr;
+};
+
+// A request body kept in an unnamed temporary file: the body is read from the
+// client before any lock is taken, and the handler reads it from here.
+class SpooledBody : public THTTPBodySource {
+ public:
+  explicit SpooledBody(THTTPBodySource& from) : file_(std::tmpfile()) {
+    if (!file_) throw EHTTPBodyError(500, "The request body could not be stored");
+    SetLimit(from.Limit());
+    char buf[16384];
+    while (size_t n = from.Read(buf, sizeof buf)) {
+      if (std::fwrite(buf, 1, n, file_) != n) {
+        std::fclose(file_);
+        throw EHTTPBodyError(500, "The request body could not be stored");
+      }
+      size_ += n;
+    }
+    std::rewind(file_);
+  }
+  ~SpooledBody() override { std::fclose(file_); }
+  std::optional<uint64_t> Length() const override { return size_; }
+
+ protected:
+  size_t ReadSome(char* buffer, size_t size) override { return std::fread(buffer, 1, size, file_); }
+
+ private:
+  std::FILE* file_;
+  uint64_t size_ = 0;
 };
 
 [[noreturn]] void NoLongerExistant(const std::string& action) {
@@ -121,9 +115,7 @@ std::string FailureJSON(const Exception& e) {
   return o->AsJSon(false, true, true);
 }
 
-void ReportFailure(const Exception& e, const TIWZQJQMapEventItem* item, bool isIE,
-                   THTTPReply& reply) {
-  TIWZQJQMapResponseType type = item ? item->GetResType() : mrtError;
+void WriteFailure(const Exception& e, TIWZQJQMapResponseType type, bool isIE, THTTPReply& reply) {
   switch (type) {
     case mrtError:
       reply.ResetReplyType();
@@ -154,6 +146,19 @@ void ReportFailure(const Exception& e, const TIWZQJQMapEventItem* item, bool isI
       }
       break;
   }
+}
+
+void ReportFailure(const Exception& e, const TIWZQJQMapEventItem* item, bool isIE,
+                   THTTPReply& reply) {
+  const TIWZQJQMapResponseType type = item ? item->GetResType() : mrtError;
+  if (!dynamic_cast<const EServerBusy*>(&e)) return WriteFailure(e, type, isIE, reply);
+  // The handler never ran: a busy answer the client may retry, with the body
+  // its entry's type gives a failure (a custom entry, which answers for
+  // itself, gets the JSON one).
+  reply.ResetReplyType();
+  if (type != mrtError) WriteFailure(e, type == mrtCustom ? mrtJSon : type, isIE, reply);
+  reply.SetCode(503, ZQMapStatusText(503, e.what()));
+  reply.SetHeader("Retry-After", "1");
 }
 
 }  // namespace
@@ -245,8 +250,9 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
       AReply.SetHeader("X-Content-Type-Options", "nosniff");
       return true;
     }
-    HeldLock held;
-    std::shared_ptr<TIWApplication> found;  // keeps a session found by ID alive
+    // Declared before the lock: a session found by ID stays alive until its
+    // lock is released, even when it ends while the handler runs.
+    std::shared_ptr<TIWApplication> found;
     TIWApplication* session = ASession;
     if (path.CarriesSession) {
       std::string requestAppID = ASession ? ASession->AppID() : std::string();
@@ -254,13 +260,26 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
         throw EIWZQJQuery(
             Format("Mapping Session different from Item Event Session for the action \"%s\"!",
                    path.Action));
-      if (ASession) held.Lock(ASession);
     } else if (!item->GetAppID().empty()) {
       if (controller) found = controller->FindSession(item->GetAppID());
       if (!found) SessionNotFound(item->GetAppID());
-      held.LockTimeout(found.get());
       session = found.get();
     }
+    // The body arrives before the lock is taken: no owner is locked while a
+    // client sends its bytes.
+    if (ARequest.BodyPending()) {
+      THTTPBodySource& body = ARequest.BodySource();
+      if (controller) body.SetLimit(std::min<uint64_t>(body.Limit(), controller->MaxUploadSize));
+      try {
+        ARequest.SetBodySource(std::make_unique<SpooledBody>(body));
+      } catch (const EHTTPBodyError& e) {
+        SetErrorReply(AReply, e.Code(), e.Code() == 413 ? "Request body too large" : e.what());
+        AReply.SetHeader("X-Content-Type-Options", "nosniff");
+        return true;
+      }
+    }
+    HeldLock held;
+    held.Lock(item->GetAppID().empty() ? ZQMapApplicationLock() : session->SessionLock());
     // Checked again under the lock: the session may have ended and the
     // entry's control may have been freed while this request waited.
     if (session && controller && !item->GetAppID().empty() &&
@@ -269,7 +288,12 @@ bool TIWZQJQResponder::Execute(THTTPRequest& ARequest, THTTPReply& AReply,
     if (ZQFindMapEvent(path.ID, path.Action) != item) NoLongerExistant(path.Action);
 
     TIWThreadSessionSwitch sessionSwitch(session);
-    if (session) isIE = BrowserIsIE(session->Browser());
+    std::optional<TIWSessionRequest> attached;
+    if (session) {
+      attached.emplace(*session, &ARequest, &AReply);
+      if (controller) session->Touch(controller->Now());
+      isIE = BrowserIsIE(session->Browser());
+    }
     TStringList params;
     ZQGetRequestList(ARequest, params, true);
     try {

@@ -20,14 +20,19 @@
 // "X-Content-Type-Options: nosniff".
 //
 // Session choice: a request that carries its session (always, when the host
-// does not put sessions in URL paths) must belong to the entry's session and
-// takes its lock, waiting as long as it takes; a request that does not carry
-// it finds the entry's session by ID and waits for its lock at most
-// ZQMapSessionLockTimeout ("Server Busy!" after that). At most
-// ZQMapMaxSessionWaiters requests wait for one session at a time. Once the
-// lock is held, the entry and the session are checked again: an entry deleted
-// or a session ended while the request waited is reported as missing, and
-// its handler is never called.
+// does not put sessions in URL paths) must belong to the entry's session; a
+// request that does not carry it finds the entry's session by ID. An entry
+// of no session belongs to the application (ZQMapApplicationLock). Either
+// way the request waits for its owner's lock at most ZQMapSessionLockTimeout,
+// and only while fewer than ZQMapMaxSessionWaiters requests wait for that
+// owner (the host's pages and callbacks of the session count too); otherwise
+// it is answered "Server Busy!" as its entry reports failures, with status
+// 503 and Retry-After. A pending request body is read (into an unnamed
+// temporary file) before the lock is taken. Once the lock is held, the entry
+// and the session are checked again: an entry deleted or a session ended
+// while the request waited is reported as missing, and its handler is never
+// called. The handler runs with the request attached to its session
+// (TIWSessionRequest), whose idle time the request refreshes.
 #pragma once
 
 #include <cstddef>

@@ -67,8 +67,14 @@ class TDemoPageRouter : public zq::TContentBase {
       return true;
     }
     // Without a session the host makes one; its first form builds the page
-    // of this path when it renders.
-    if (ASession) ShowDemoPage(*ASession, page);
+    // of this path when it renders. A session is changed only under its
+    // lock, taken as the page request takes it (refused: 503, Retry-After).
+    if (ASession) {
+      zq::TIWSessionLockGuard lock(*ASession);
+      if (!controller_.LockSessionForRequest(lock, AReply)) return true;
+      zq::TIWSessionRequest attached(*ASession, &ARequest, &AReply);
+      ShowDemoPage(*ASession, page);
+    }
     return false;
   }
 
@@ -204,12 +210,13 @@ void TDemoForm::BuildSlowBar() {
 }
 
 void ShowDemoPage(zq::TIWApplication& AApplication, const std::string& APage) {
-  if (!AApplication.TryLock(std::chrono::seconds(30)))
-    return;  // the page request will wait and report
-  struct Unlock {
-    zq::TIWApplication& app;
-    ~Unlock() { app.Unlock(); }
-  } unlock{AApplication};
+  // Waits as the page request does (bounded in time and in waiters); when
+  // refused, the page request that follows reports the session busy.
+  zq::TIWSessionLockGuard lock(AApplication);
+  const zq::TIWServerController* sc = AApplication.ServerController();
+  if (lock.Acquire(sc ? sc->SessionLockTimeout : std::chrono::milliseconds(30000),
+                   sc ? sc->MaxSessionWaiters : 4) != zq::TSessionLock::TWait::Acquired)
+    return;
   // A first form that has not rendered yet builds the page of its first request.
   if (auto* active = dynamic_cast<TDemoForm*>(AApplication.GetActiveForm());
       active && !active->IsBuilt())

@@ -56,24 +56,36 @@ void ResetThreadState() {
   for (size_t i = 0; i < n; ++i) gResets[i]();
 }
 
+TIWSessionRequest::TIWSessionRequest(TIWApplication& app, THTTPRequest* request,
+                                     THTTPReply* reply)
+    : app_(app) {
+  app_.Lock();
+  savedRequest_ = app_.Request();
+  savedReply_ = app_.Response();
+  savedIsCallBack_ = app_.IsCallBack();
+  savedProcessing_ = app_.CallBackProcessing();
+  app_.SetRequest(request);
+  app_.SetResponse(reply);
+}
+
+TIWSessionRequest::~TIWSessionRequest() {
+  app_.SetRequest(savedRequest_);
+  app_.SetResponse(savedReply_);
+  app_.SetIsCallBack(savedRequest_ && savedIsCallBack_);
+  app_.SetCallBackProcessing(savedRequest_ && savedProcessing_);
+  if (!savedRequest_) app_.CallBackResponse().Clear();
+  app_.Unlock();
+}
+
 TIWRequestScope::TIWRequestScope(TIWApplication* app, THTTPRequest* request, THTTPReply* reply)
-    : app_(app), saved_(gGetWebApplicationThreadVar()) {
+    : saved_(gGetWebApplicationThreadVar()) {
   ResetThreadState();
   gSetWebApplicationThreadVar(app);
-  if (app_) {
-    app_->SetRequest(request);
-    app_->SetResponse(reply);
-  }
+  if (app) attached_ = std::make_unique<TIWSessionRequest>(*app, request, reply);
 }
 
 TIWRequestScope::~TIWRequestScope() {
-  if (app_) {
-    app_->SetRequest(nullptr);
-    app_->SetResponse(nullptr);
-    app_->SetIsCallBack(false);
-    app_->SetCallBackProcessing(false);
-    app_->CallBackResponse().Clear();
-  }
+  attached_.reset();
   gSetWebApplicationThreadVar(saved_);
   try {
     ResetThreadState();

@@ -129,7 +129,15 @@ class TIWApplication : public TComponent {
   void Lock() { lock_.lock(); }
   bool TryLock() { return lock_.try_lock(); }
   bool TryLock(std::chrono::milliseconds timeout) { return lock_.try_lock_for(timeout); }
+  // Waits at most `timeout`, and not at all (Busy) when `maxWaiters` requests
+  // already wait for this session.
+  TSessionLock::TWait TryLock(std::chrono::milliseconds timeout, unsigned maxWaiters) {
+    return lock_.try_lock_for(timeout, maxWaiters);
+  }
   void Unlock() { lock_.unlock(); }
+  bool LockHeldByCurrentThread() const { return lock_.HeldByCurrentThread(); }
+  TSessionLock& SessionLock() { return lock_; }
+  unsigned LockWaiters() const { return lock_.Waiters(); }
 
   TIWCallBacks& CallBacks() { return callbacks_; }
   TIWCallBackResponse& CallBackResponse() { return response_; }
@@ -188,10 +196,52 @@ class TIWThreadSessionSwitch {
   TIWApplication* saved_;
 };
 
+// Holds a session's lock for the rest of the scope once Acquire succeeded.
+class TIWSessionLockGuard {
+ public:
+  explicit TIWSessionLockGuard(TIWApplication& app) : app_(app) {}
+  ~TIWSessionLockGuard() {
+    if (held_) app_.Unlock();
+  }
+  TSessionLock::TWait Acquire(std::chrono::milliseconds timeout, unsigned maxWaiters) {
+    const TSessionLock::TWait r = app_.TryLock(timeout, maxWaiters);
+    held_ = r == TSessionLock::TWait::Acquired;
+    return r;
+  }
+  bool Held() const { return held_; }
+  TIWSessionLockGuard(const TIWSessionLockGuard&) = delete;
+  TIWSessionLockGuard& operator=(const TIWSessionLockGuard&) = delete;
+
+ private:
+  TIWApplication& app_;
+  bool held_ = false;
+};
+
+// Attaches a request to its session for the lifetime of the object: the
+// session's current request and reply. A session's per-request state is
+// touched only under that session's lock, so the object holds the lock (it
+// takes it, re-entrantly: a caller that must not wait long takes it first,
+// with its own limits). On every exit it puts back what the session had
+// before; the outermost one also clears the callback flags and the queued
+// callback response.
+class TIWSessionRequest {
+ public:
+  TIWSessionRequest(TIWApplication& app, THTTPRequest* request, THTTPReply* reply);
+  ~TIWSessionRequest();
+  TIWSessionRequest(const TIWSessionRequest&) = delete;
+  TIWSessionRequest& operator=(const TIWSessionRequest&) = delete;
+
+ private:
+  TIWApplication& app_;
+  THTTPRequest* savedRequest_;
+  THTTPReply* savedReply_;
+  bool savedIsCallBack_, savedProcessing_;
+};
+
 // The state of one request on the serving thread: sets the thread's session
-// and the session's current request and reply, and on every exit (normal or
-// by exception) resets them, the session's callback flags and response, and
-// all registered per-thread state.
+// and attaches the request to it (TIWSessionRequest, under the session's
+// lock), and on every exit (normal or by exception) resets them and all
+// registered per-thread state.
 class TIWRequestScope {
  public:
   TIWRequestScope(TIWApplication* app, THTTPRequest* request, THTTPReply* reply);
@@ -200,8 +250,8 @@ class TIWRequestScope {
   TIWRequestScope& operator=(const TIWRequestScope&) = delete;
 
  private:
-  TIWApplication* app_;
   TIWApplication* saved_;
+  std::unique_ptr<TIWSessionRequest> attached_;
 };
 
 // Layers above the host that keep something per session (files, cache

@@ -68,20 +68,6 @@ std::optional<std::pair<uint64_t, uint64_t>> ParseByteRange(std::string_view h, 
   return std::make_pair(a, std::min(hasB ? b : size - 1, size - 1));
 }
 
-// Holds a session's lock for the rest of the scope.
-class SessionLock {
- public:
-  explicit SessionLock(TIWApplication& app) : app_(app) {}
-  bool Acquire(std::chrono::milliseconds timeout) { return held_ = app_.TryLock(timeout); }
-  ~SessionLock() {
-    if (held_) app_.Unlock();
-  }
-
- private:
-  TIWApplication& app_;
-  bool held_ = false;
-};
-
 std::shared_ptr<TIWApplication> MakeSession(TIWServerController* sc, std::string id,
                                             std::string token) {
   return std::shared_ptr<TIWApplication>(
@@ -90,6 +76,28 @@ std::shared_ptr<TIWApplication> MakeSession(TIWServerController* sc, std::string
 }
 
 }  // namespace
+
+bool TIWServerController::LockSessionForRequest(TIWSessionLockGuard& AGuard,
+                                                THTTPReply& AReply) const {
+  if (AGuard.Acquire(SessionLockTimeout, MaxSessionWaiters) == TSessionLock::TWait::Acquired)
+    return true;
+  SetBusyReply(AReply);
+  return false;
+}
+
+void TIWServerController::SetBusyReply(THTTPReply& AReply, bool AXML) const {
+  const char* message = "Server busy, please retry";
+  if (AXML) {
+    AReply.ResetReplyType();
+    AReply.SetCode(503);
+    AReply.SetContentType("text/xml; charset=utf-8");
+    AReply.SetHeader("Cache-Control", "no-store");
+    AReply.SetBody(TIWCallBackResponse::RenderError(message));
+  } else {
+    SetErrorReply(AReply, 503, message);
+  }
+  AReply.SetHeader("Retry-After", std::to_string(std::max<long long>(1, BusyRetryAfter.count())));
+}
 
 void SetErrorReply(THTTPReply& AReply, int ACode, std::string_view AMessage) {
   AReply.ResetReplyType();
@@ -463,7 +471,7 @@ void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& repl
     {
       std::string p = HTTPDecode(rawPath);
       if (!base.empty() && StartsWith(p, base)) p = p.substr(base.size());
-      handlerPath = !handlers_.Match(p).empty();
+      handlerPath = !MatchHandlers(p, nullptr).empty();
     }
     size_t limit = handlerPath ? MaxUploadSize : MaxRequestSize;
     if (req.Content.size() > limit) return SetErrorReply(reply, 413, "Request body too large");
@@ -547,9 +555,8 @@ void TIWServerController::HandleRequestInner(THTTPRequest& req, THTTPReply& repl
 
 void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
                                     std::shared_ptr<TIWApplication> app, bool submit) {
-  SessionLock lock(*app);
-  if (!lock.Acquire(SessionLockTimeout))
-    return SetErrorReply(reply, 503, "Server busy, please retry");
+  TIWSessionLockGuard lock(*app);
+  if (!LockSessionForRequest(lock, reply)) return;
   TIWRequestScope scope(app.get(), &req, &reply);
   app->SetIsCallBack(false);
   TIWAppForm* form = app->GetActiveForm();
@@ -607,8 +614,9 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
     reply.SetBody(TIWCallBackResponse::RenderExpired());
     return;
   }
-  SessionLock lock(*app);
-  if (!lock.Acquire(SessionLockTimeout)) return xmlError(503, "Server busy, please retry");
+  TIWSessionLockGuard lock(*app);
+  if (lock.Acquire(SessionLockTimeout, MaxSessionWaiters) != TSessionLock::TWait::Acquired)
+    return SetBusyReply(reply, true);
   TIWRequestScope scope(app.get(), &req, &reply);
   if (!CheckToken(req, reply, *app)) return;  // changes nothing, not even the idle time
   app->Touch(Now());
@@ -648,6 +656,18 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
   reply.SetBody(app->CallBackResponse().Render());
 }
 
+std::vector<std::shared_ptr<TContentBase>> TIWServerController::MatchHandlers(
+    const std::string& path, std::string* handlerPath) const {
+  auto handlers = handlers_.Match(path);
+  if (!handlers.empty() || !SessionInURL) return handlers;
+  // With sessions in URL paths, "/<session>/<handler path>".
+  const size_t slash = path.find('/', 1);
+  if (path.empty() || path[0] != '/' || slash == std::string::npos || slash == 1) return handlers;
+  handlers = handlers_.Match(std::string_view(path).substr(slash));
+  if (!handlers.empty() && handlerPath) *handlerPath = path.substr(slash);
+  return handlers;
+}
+
 // The page's "alive" post (sent once the page has loaded): with the
 // session's token it shows a browser came back for the session, which then
 // keeps the full idle time. It touches no per-request state of the session.
@@ -664,17 +684,32 @@ void TIWServerController::ServeAlive(THTTPRequest& req, THTTPReply& reply) {
 
 bool TIWServerController::ServeContentHandler(THTTPRequest& req, THTTPReply& reply,
                                               const std::string& path) {
-  auto handlers = handlers_.Match(path);
-  if (handlers.empty()) return false;
   bool expired = false;
   auto app = SessionOf(req, &expired);
-  TIWRequestScope scope(app.get(), &req, &reply);
+  std::string matchPath = path;
+  auto handlers = MatchHandlers(path, &matchPath);
+  if (handlers.empty()) return false;
+  if (matchPath != path) {
+    // "/<session>/<handler path>": the session named in the URL, when the
+    // request has no cookie of its own. A cookie of another session, or a
+    // session that is gone, is not found.
+    const std::string_view named =
+        std::string_view(path).substr(1, path.size() - matchPath.size() - 1);
+    if (app ? app->AppID() != named : !(app = FindSession(named))) {
+      SetErrorReply(reply, 404, "Not found");
+      return true;
+    }
+  }
+  // The thread's session only: the request is attached to the session by a
+  // handler that takes its lock, never before (a request waiting for the
+  // lock must not change what the request holding it sees).
+  TIWThreadSessionSwitch sessionSwitch(app.get());
   if (app) app->Touch(Now());
   for (auto& h : handlers) {
     if (h->FileMustExist) {
-      std::filesystem::path f = std::filesystem::path(ContentPath) / path.substr(1);
+      std::filesystem::path f = std::filesystem::path(ContentPath) / matchPath.substr(1);
       std::error_code ec;
-      if (path.find("..") != std::string::npos || !std::filesystem::is_regular_file(f, ec))
+      if (matchPath.find("..") != std::string::npos || !std::filesystem::is_regular_file(f, ec))
         continue;
     }
     try {

@@ -27,14 +27,19 @@ namespace zq {
 
 class TIWAppForm;
 class TIWApplication;
+class TIWSessionLockGuard;
 class THTTPReply;
 class THTTPRequest;
 
 // A handler for requests under a path prefix (out-of-band requests). Execute
 // writes the reply and returns true when it handled the request; false lets
 // the host go on (other handlers, static files, the page). It runs with the
-// request's session (from the cookie, or none) as the thread's session but
-// without the session lock: a handler that touches the session takes it.
+// request's session (from the cookie, or from the URL when sessions travel
+// in URL paths; or none) as the thread's session but without the session
+// lock, and the request is not attached to the session: a handler that
+// touches the session takes its lock (LockSessionForRequest) and attaches
+// the request under it (TIWSessionRequest), and reads a pending body before
+// that, so that the lock is never held while a client sends its bytes.
 class TContentBase {
  public:
   virtual ~TContentBase() = default;
@@ -117,7 +122,13 @@ class TIWServerController : public TComponent {
   // A session that never proved a browser came back (no callback, submit or
   // the page's "alive" post with its token) ends after this idle time.
   std::chrono::seconds AnonymousSessionTimeout{2 * 60};
+  // How long a request waits for its session's lock, and how many requests
+  // may wait for one session at once (pages, callbacks and content handlers
+  // alike): the rest are refused at once with 503 and Retry-After, so that
+  // one session cannot take every worker.
   std::chrono::milliseconds SessionLockTimeout{30000};
+  unsigned MaxSessionWaiters = 4;
+  std::chrono::seconds BusyRetryAfter{1};
   size_t MaxRequestSize = 8 * 1024 * 1024;  // bodies of pages, callbacks and submits
   size_t MaxUploadSize = 64 * 1024 * 1024;  // bodies sent to content handlers
   size_t MaxURLLength = 8192;
@@ -178,6 +189,13 @@ class TIWServerController : public TComponent {
   // Answers a request (see the file comment).
   void HandleRequest(THTTPRequest& ARequest, THTTPReply& AReply);
 
+  // Takes a session's lock for a request as the host's own requests do
+  // (SessionLockTimeout, MaxSessionWaiters). When refused it answers the
+  // reply 503 with Retry-After ("Server busy, please retry") and returns false.
+  bool LockSessionForRequest(TIWSessionLockGuard& AGuard, THTTPReply& AReply) const;
+  // The 503 busy answer (text, or the callback XML error document).
+  void SetBusyReply(THTTPReply& AReply, bool AXML = false) const;
+
  private:
   void ServePage(THTTPRequest& req, THTTPReply& reply, std::shared_ptr<TIWApplication> app,
                  bool submit);
@@ -185,6 +203,11 @@ class TIWServerController : public TComponent {
   void ServeAlive(THTTPRequest& req, THTTPReply& reply);
   std::chrono::seconds IdleLimit(const TIWApplication& app) const;
   bool ServeContentHandler(THTTPRequest& req, THTTPReply& reply, const std::string& path);
+  // The content handlers of a path; with sessions in URL paths also those of
+  // the path after its first segment ("/<session>/..."), whose handler path
+  // is then stored in handlerPath.
+  std::vector<std::shared_ptr<TContentBase>> MatchHandlers(const std::string& path,
+                                                           std::string* handlerPath) const;
   bool ServeStaticFile(THTTPRequest& req, THTTPReply& reply, const std::string& path);
   bool CheckToken(const THTTPRequest& req, THTTPReply& reply, TIWApplication& app);
   std::shared_ptr<TIWApplication> SessionOf(const THTTPRequest& req, bool* expired);

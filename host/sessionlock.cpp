@@ -30,6 +30,28 @@ bool TSessionLock::try_lock_for(std::chrono::milliseconds timeout) {
   return true;
 }
 
+TSessionLock::TWait TSessionLock::try_lock_for(std::chrono::milliseconds timeout,
+                                               unsigned maxWaiters) {
+  const std::thread::id me = std::this_thread::get_id();
+  std::unique_lock<std::mutex> g(m_);
+  auto mine = [&] { return depth_ == 0 || owner_ == me; };
+  if (!mine()) {
+    if (waiters_ >= maxWaiters) return TWait::Busy;
+    ++waiters_;
+    const bool got = released_.wait_for(g, timeout, mine);
+    --waiters_;
+    if (!got) return TWait::TimedOut;
+  }
+  owner_ = me;
+  ++depth_;
+  return TWait::Acquired;
+}
+
+unsigned TSessionLock::Waiters() const {
+  std::lock_guard<std::mutex> g(m_);
+  return waiters_;
+}
+
 void TSessionLock::unlock() {
   {
     std::lock_guard<std::mutex> g(m_);

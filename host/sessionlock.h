@@ -1,6 +1,8 @@
 // TSessionLock: the lock that makes the requests of one session run one at a
 // time. Re-entrant for the thread that holds it, with an untimed, a trying and
-// a timed acquire. Built on a mutex and a condition variable (rather than a
+// a timed acquire, and a timed acquire that waits only while fewer than a
+// given number of threads already wait (so that one session cannot park every
+// worker of a server). Built on a mutex and a condition variable (rather than a
 // recursive timed mutex) so that every wait is a plain, well-supported
 // primitive that thread checkers understand.
 #pragma once
@@ -22,6 +24,12 @@ class TSessionLock {
   bool try_lock();
   // Waits at most `timeout` for the lock; false when it stayed taken.
   bool try_lock_for(std::chrono::milliseconds timeout);
+  enum class TWait { Acquired, Busy, TimedOut };
+  // Like try_lock_for, but when `maxWaiters` threads already wait for the
+  // lock it does not wait at all and answers Busy.
+  TWait try_lock_for(std::chrono::milliseconds timeout, unsigned maxWaiters);
+  // The threads waiting for the lock right now.
+  unsigned Waiters() const;
   // Releases one level. A thread that does not hold the lock releases nothing.
   void unlock();
 
@@ -33,6 +41,7 @@ class TSessionLock {
   std::condition_variable released_;
   std::thread::id owner_;
   unsigned depth_ = 0;
+  unsigned waiters_ = 0;
 };
 
 }  // namespace zq

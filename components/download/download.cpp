@@ -181,6 +181,13 @@ void TIWZQJQCustomDownload::AfterConstruction() {
                             TIWZQJQMapEvent(this, &TIWZQJQCustomDownload::UrlHandler), mrtText);
 }
 
+void TIWZQJQCustomDownload::BeforeDestruction() {
+  // No later request may reach a control that is being freed.
+  if (!FMapUrl.empty()) DelZQJQMapEvent(FMapID, "GetFile");
+  FMapUrl.clear();
+  TIWZQJQComponent::BeforeDestruction();
+}
+
 TIWZQJQCustomDownload::~TIWZQJQCustomDownload() {
   if (!FMapUrl.empty()) DelZQJQMapEvent(FMapID, "GetFile");
   FJQDownloadOptions.reset();

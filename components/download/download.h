@@ -190,6 +190,7 @@ class TIWZQJQCustomDownload : public TIWZQJQComponent {
   explicit TIWZQJQCustomDownload(TComponent* AOwner);
   ~TIWZQJQCustomDownload() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   std::string GetPluginVersion() const { return "v1.4.3"; }
   TIWZQJQDownloadOptions* GetJQDownloadOptions();

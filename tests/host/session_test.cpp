@@ -271,7 +271,9 @@ TEST(HostSession, StaticFilesFromTheWebRoot) {
 }
 
 TEST(HostSession, RequestScopeResetsThreadStateOnEveryExit) {
-  static int resets = 0;
+  // Atomic: the reset stays registered, and later tests run request scopes
+  // on several threads at once.
+  static std::atomic<int> resets{0};
   RegisterThreadStateReset([] { ++resets; });
   THostFixture host(SimpleForm);
   TIWApplication* seen = nullptr;

@@ -68,6 +68,38 @@ TEST(SessionLock, TimedWaitEndsWhenReleasedOrAtTheDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
 }
 
+TEST(SessionLock, WaitersBeyondTheCapAreBusyAtOnce) {
+  using W = TSessionLock::TWait;
+  TSessionLock lock;
+  lock.lock();
+  EXPECT_EQ(lock.try_lock_for(0ms, 0), W::Acquired);  // the holder never waits
+  lock.unlock();
+  std::atomic<int> acquired{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; ++i)
+    waiters.emplace_back([&] {
+      if (lock.try_lock_for(10s, 2) == W::Acquired) {
+        ++acquired;
+        lock.unlock();
+      }
+    });
+  for (int i = 0; i < 400 && lock.Waiters() < 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(lock.Waiters(), 2u);
+  W third = W::Acquired;
+  auto t0 = std::chrono::steady_clock::now();
+  std::thread([&] { third = lock.try_lock_for(10s, 2); }).join();
+  EXPECT_EQ(third, W::Busy);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  // A place ends with its wait: a timed-out waiter gives it back.
+  std::thread([&] { third = lock.try_lock_for(30ms, 3); }).join();
+  EXPECT_EQ(third, W::TimedOut);
+  EXPECT_EQ(lock.Waiters(), 2u);
+  lock.unlock();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(acquired, 2);
+  EXPECT_EQ(lock.Waiters(), 0u);
+}
+
 TEST(SessionLock, ExcludesConcurrentHolders) {
   TSessionLock lock;
   int inside = 0, maxInside = 0, total = 0;
