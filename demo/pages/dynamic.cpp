@@ -1,4 +1,5 @@
 // Dynamic: parts of a page created, replaced and removed by the server during a callback.
+// Documented in docs/components/rerender.md.
 // - "Add panel" makes a panel holding a chart, a context menu and an upload
 //   button in the handler and sends it to the page (RenderRegionAsync);
 // - "Replace chart" frees the panel's chart and sends a chart of another type

@@ -1,5 +1,6 @@
 // Lazy loading: a page that starts without a chart and adds charts by callback, loading the chart's
 // files only then.
+// Documented in docs/components/rerender.md.
 // - "Add chart" makes a chart in the handler and sends it with the lazy
 //   method: the client loader fetches the stylesheets and scripts the page
 //   does not have yet, then inserts the chart and runs the after-load script;

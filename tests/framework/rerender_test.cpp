@@ -188,7 +188,7 @@ TEST(RenderRegionAsync, OldMethodScriptWithScriptDebugging) {
       "$(\"#PANEL\").remove();\r\n"
       "var links = \"\";\r\nif (AddLinkTags) {\r\n}\r\n"
       "var scripts = \"\";\r\nif (AddScriptTags) {\r\n}\r\n"
-      "var htm = \"<HTML><HEAD>\\r\\n\" + links + scripts;\r\n"
+      "var htm = \"\\u003cHTML>\\u003cHEAD>\\r\\n\" + links + scripts;\r\n"
       "htm += " +
       ZQJsEscape(kPanelContent) +
       ";\r\n"
@@ -292,10 +292,10 @@ TEST(RenderRegionAsync, Placement) {
   EXPECT_NE(s.find("\r\n$(\"#OUTER\").html(htm);\r\n"), std::string::npos);
   // An element to append to, checked in the browser; hostile IDs stay inside their literal.
   s = fx.Script(fx.panel, false, rramOldMethod, false, "", "Dest\"</script>");
-  EXPECT_NE(s.find("var $element = $(\"#Dest\\\"<\\/script>\");\r\nif ($element.length) {\r\n  "
+  EXPECT_NE(s.find("var $element = $(\"#Dest\\\"\\u003c\\/script>\");\r\nif ($element.length) {\r\n  "
                    "$element.append(htm);\r\n}else{\r\n"
                    " debug.error(\"RenderRegionAsync: DOM Element with ID = "
-                   "\\\"Dest\\\"<\\/script>\\\" is not found!\"); \r\n}\r\n"),
+                   "\\\"Dest\\\"\\u003c\\/script>\\\" is not found!\"); \r\n}\r\n"),
             std::string::npos)
       << s;
 }
@@ -320,7 +320,7 @@ TEST(RenderRegionAsync, FilesOfTheNewContent) {
                    "AddLinkTags(\"\\/css\\/a.css\");\r\n}\r\n"
                    "var scripts = \"\";\r\nif (AddScriptTags) {\r\n  scripts += "
                    "AddScriptTags(\"\\/jq\\/a.js?v=1\");\r\n}\r\n"
-                   "var htm = \"<HTML><HEAD>\\r\\n\" + links + scripts;"),
+                   "var htm = \"\\u003cHTML>\\u003cHEAD>\\r\\n\" + links + scripts;"),
             std::string::npos)
       << s;
 }
@@ -335,7 +335,7 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
   ASSERT_EQ(s.rfind("function ZQGetContent_", 0), 0u) << s;
   const std::string suffix = s.substr(22, 6);
   const std::string fn = "ZQGetContent_" + suffix;
-  EXPECT_EQ(s.find("function " + fn + "(){\r\nvar htm = \"<HTML><HEAD>\\r\\n\";\r\nhtm += "), 0u)
+  EXPECT_EQ(s.find("function " + fn + "(){\r\nvar htm = \"\\u003cHTML>\\u003cHEAD>\\r\\n\";\r\nhtm += "), 0u)
       << s;
   const size_t content = s.find("htm += ");
   const size_t close = s.find("$(\"#OUTER\").append(htm);\r\n}\r\n");
@@ -354,7 +354,7 @@ TEST(RenderRegionAsync, LazyOrderContentRemovalLoader) {
       "  LazyLoad.js(filteredJsList_" +
       suffix +
       ", function () {\r\n"
-      "var hid = \"<input type=\\\"hidden\\\" name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"v\\\">\";\r\n"
+      "var hid = \"\\u003cinput type=\\\"hidden\\\" name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"v\\\">\";\r\n"
       "var tempDiv = $(\"<div />\").append(hid);\r\n"
       "var ninps = tempDiv.find(\"input\");\r\n"
       "var frm = $(getSubmitForm());\r\n"
@@ -393,7 +393,7 @@ TEST(RenderRegionAsync, HiddenInputsOfTheOldMethodRunBeforeTheContentScript) {
   fx.probe->HiddenValue = "new";
   const std::string html = LiteralAfter(fx.Script(fx.panel), "htm += ");
   EXPECT_EQ(html.find("<script type=\"text/javascript\" id=\"PANEL_script\">\r\n$(function() { var "
-                      "hid = \"<input type=\\\"hidden\\\" "
+                      "hid = \"\\u003cinput type=\\\"hidden\\\" "
                       "name=\\\"H1\\\" id=\\\"H1\\\" value=\\\"new\\\">\"; var tempDiv"),
             0u)
       << html;
@@ -445,6 +445,8 @@ TEST(RenderRegionAsync, LazyHTMLWithoutAScriptListInsertsItself) {
   EXPECT_NE(content.find("font-size:10pt;\"><!--<script></div>"), std::string::npos) << content;
   // One script element: nothing inside closes it early.
   EXPECT_EQ(Count(html, "</script"), 1u) << html;
+  // Nor can it switch the HTML parser into its escaped script states.
+  EXPECT_EQ(html.find("<!--"), std::string::npos) << html;
   EXPECT_EQ(html.substr(html.size() - 11), "\r\n</script>");
   // The old method without a list: loader, then the content with its files.
   fx.InCallback([&] {
