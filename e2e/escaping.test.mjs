@@ -28,6 +28,7 @@ async function openWith(text) {
   // The last control of the page is there: the page parsed to its end.
   await page.waitForSelector('#ESCUPLOAD .ui-button span', { state: 'attached', timeout: 15000 });
   await page.waitForSelector('#ESCCHARTPIE .jqplot-table-legend-label', { state: 'attached', timeout: 15000 });
+  await page.waitForSelector('#ESCCHARTMETER .jqplot-meterGauge-label', { state: 'attached', timeout: 15000 });
   return { page, errors };
 }
 
@@ -46,6 +47,8 @@ function shownTexts(page) {
       legend: text('#ESCCHARTHTML .jqplot-table-legend-label'),
       pointLabels: texts('#ESCCHARTHTML .jqplot-point-label'),
       pieLegend: text('#ESCCHARTPIE .jqplot-table-legend-label'),
+      pieLabel: text('#ESCCHARTSLICES .jqplot-data-label'),
+      meterLabel: text('#ESCCHARTMETER .jqplot-meterGauge-label'),
       // Canvas renderers draw these texts as they are.
       canvasLabel: canvas?.axes.xaxis._label.label ?? null,
       // (a category axis has blank ticks between the categories)
@@ -60,7 +63,7 @@ function shownTexts(page) {
 }
 
 function assertShown(s, text, what) {
-  for (const k of ['label', 'title', 'axisLabel', 'category', 'legend', 'pieLegend', 'canvasLabel',
+  for (const k of ['label', 'title', 'axisLabel', 'category', 'legend', 'pieLegend', 'pieLabel', 'meterLabel', 'canvasLabel',
     'canvasTick', 'uploadButton', 'uploadDrop']) {
     assert.equal(s[k], text, `${what}: ${k}`);
   }

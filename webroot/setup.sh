@@ -102,6 +102,26 @@ if [ ! -e "$anim/red/Loading20.gif" ] || [ make-loading-gifs.py -nt "$anim/red/L
   changed=$((changed + 100))
 fi
 
+# jqPlot's pie, donut and funnel renderers insert their slice labels, and the
+# meter gauge its label, as HTML, and have no switch to escape them (the other
+# renderers' HTML texts have one, set by the server). These labels come from
+# the application's data, so the served copies insert them as text. Patched
+# once, after the copy; the ".min" form follows the patched file.
+# patch_label FILE VARIABLE: wraps "+ VARIABLE +" before a closing tag.
+patch_label() {
+  local file=$1 var=$2
+  [ -f "$file" ] || return 0
+  VAR=$var perl -e 'local $/; my $s = <STDIN>; my $v = quotemeta $ENV{VAR};
+    exit($s =~ /\+\s*$v\s*\+\s*'"'"'<\//m ? 0 : 1)' <"$file" || return 0
+  VAR=$var perl -0pi -e 'my $v = quotemeta $ENV{VAR};
+    s/\+(\s*)$v(\s*)\+(\s*'"'"'<\/)/+$1\$("<div\/>").text($ENV{VAR}).html()$2+$3/g' "$file"
+  changed=$((changed + 1))
+}
+for r in pie donut funnel; do
+  patch_label "jq/jqPlot/plugins/jqplot.${r}Renderer.js" label
+done
+patch_label jq/jqPlot/plugins/jqplot.meterGaugeRenderer.js this.label
+
 # The library stylesheet has one form; its ".min" name links the same rules.
 place css/zqcss.css css/zqcss.min.css
 

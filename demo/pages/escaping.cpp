@@ -5,7 +5,8 @@
 //   of the data (the x axis ticks), the legend, the point labels and the
 //   highlighter's tooltip;
 // - a chart drawn on canvas: the axis label and the ticks;
-// - a pie chart whose legend shows the slice names of its data;
+// - a pie chart whose legend and slice labels show the slice names of its data,
+//   and a meter gauge with the text as its label;
 // - a context-menu caption, a tour step, a lock message and the upload
 //   control's texts.
 // The text is "text" of the page's address when given (/demo/escaping?text=...),
@@ -133,6 +134,23 @@ class TEscapingPage : public TDemoPage {
     pie->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprPieRenderer);
     pie->GetJQPlotOptions()->GetLegend()->SetShow(true);
+    // A pie without a legend (the long text leaves it room) whose slices show
+    // their names as data labels.
+    auto* slices = Chart("EscChartSlices", 660, ptop, 240, 220);
+    slices->SetJQPlotData(DataWithName(text));
+    slices->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
+        TIWZQJQPlotSeriesRenders::jqprPieRenderer);
+    TIWZQJQPlotPieRendererOptions* sliceLabels =
+        slices->GetJQPlotOptions()->GetSeriesDefaults()->PieRendererOptions();
+    sliceLabels->SetShowDataLabels(true);
+    sliceLabels->SetDataLabels("\"label\"");
+
+    // Meter gauge: its label is drawn as HTML under the gauge.
+    auto* meter = Chart("EscChartMeter", 920, ptop, 240, 200);
+    meter->SetJQPlotData("[[40]]");
+    meter->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
+        TIWZQJQPlotSeriesRenders::jqprMeterGaugeRenderer);
+    meter->GetJQPlotOptions()->GetSeriesDefaults()->MeterGaugeRendererOptions()->SetLabel_(text);
 
     // The upload control's texts.
     auto* up = Create<TIWZQJQFileUpload>(&AForm);
