@@ -136,7 +136,7 @@ class TEscapingPage : public TDemoPage {
     pie->GetJQPlotOptions()->GetLegend()->SetShow(true);
     // A pie without a legend (the long text leaves it room) whose slices show
     // their names as data labels.
-    auto* slices = Chart("EscChartSlices", 660, ptop, 240, 220);
+    auto* slices = Chart("EscChartSlices", 16, ptop + 240, 300, 220);
     slices->SetJQPlotData(DataWithName(text));
     slices->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprPieRenderer);
@@ -146,7 +146,7 @@ class TEscapingPage : public TDemoPage {
     sliceLabels->SetDataLabels("\"label\"");
 
     // Meter gauge: its label is drawn as HTML under the gauge.
-    auto* meter = Chart("EscChartMeter", 920, ptop, 240, 200);
+    auto* meter = Chart("EscChartMeter", 340, ptop + 240, 240, 200);
     meter->SetJQPlotData("[[40]]");
     meter->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprMeterGaugeRenderer);
