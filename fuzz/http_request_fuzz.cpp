@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/html.h"
 #include "host/callback.h"
 #include "host/http.h"
 
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The codec round-trips any bytes.
   if (HTTPDecode(HTTPEncode(req.Content)) != req.Content) abort();
-  // A CDATA section holds the text exactly once the pieces are joined.
+  // A CDATA section holds the text, cleaned to the characters XML allows,
+  // exactly once the pieces are joined; the cleaning is stable.
+  const std::string clean = XMLCharsOnly(req.Content);
+  if (!IsXMLCharsOnly(clean) || XMLCharsOnly(clean) != clean) abort();
   std::string cdata = CDataSection(req.Content);
   std::string joined;
   size_t pos = 0;
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     joined += cdata.substr(pos + 9, end - pos - 9);
     pos = end + 3;
   }
-  if (joined != req.Content) abort();
+  if (joined != clean) abort();
   // No header value keeps a line break.
   THTTPReply reply;
   reply.SetHeader("X", req.Content);
