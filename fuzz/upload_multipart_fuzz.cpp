@@ -3,7 +3,7 @@
 // It must never crash, and when the whole-body parser of the host accepts
 // the body, the upload must store exactly the first part that carries the
 // file (a filename parameter, or the name "qqfile"), or refuse the body when
-// there is none.
+// there is none or more than one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // part, or else a field named "qqfile", is what the upload takes when it
   // comes first among them. Check the cases that do not depend on order.
   const std::string* qq = fields.Find("qqfile");
-  if (parts.empty() && !qq) {
+  size_t qqFields = 0;
+  for (const auto& item : fields.Items()) qqFields += item.first == "qqfile";
+  // No file part, or more than one: the upload refuses the body (it takes
+  // one file per request).
+  if ((parts.empty() && !qq) || parts.size() + qqFields > 1) {
     if (accepted) abort();
     return 0;
   }
