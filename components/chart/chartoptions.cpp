@@ -747,21 +747,31 @@ TIWZQJQCustomPlot* TIWZQJQPlotOptions::GetJQPlot() {
 
 void TIWZQJQPlotOptions::DataHandlersChanged(bool AHadHandler) {
   if (AHadHandler) FRemoteSource = false;
-  if (FOnGetJQPlotData || FOnGetJQPlotDataEx) {
+  if (HasDataHandler()) {
     FRemoteSource = true;
     if (auto* plot = dynamic_cast<TIWZQJQCustomPlot*>(GetOwner())) plot->SetJQPlotData("[]");
   }
 }
 
+bool TIWZQJQPlotOptions::HasDataHandler() const {
+  return FOnGetJQPlotData || FOnGetJQPlotDataEx || FOnGetJQPlotDataStream;
+}
+
 void TIWZQJQPlotOptions::SetOnGetJQPlotData(const TIWZQJQPlotGetDataEvent& AValue) {
-  const bool had = FOnGetJQPlotData || FOnGetJQPlotDataEx;
+  const bool had = HasDataHandler();
   FOnGetJQPlotData = AValue;
   DataHandlersChanged(had);
 }
 
 void TIWZQJQPlotOptions::SetOnGetJQPlotDataEx(const TIWZQJQPlotGetDataExEvent& AValue) {
-  const bool had = FOnGetJQPlotData || FOnGetJQPlotDataEx;
+  const bool had = HasDataHandler();
   FOnGetJQPlotDataEx = AValue;
+  DataHandlersChanged(had);
+}
+
+void TIWZQJQPlotOptions::SetOnGetJQPlotDataStream(const TIWZQJQPlotGetDataStreamEvent& AValue) {
+  const bool had = HasDataHandler();
+  FOnGetJQPlotDataStream = AValue;
   DataHandlersChanged(had);
 }
 

@@ -1177,9 +1177,12 @@ class TIWZQJQPlotOptionsSeriesList : public TIWZQJSonList {
 // ---------------------------------------------------------------- root
 
 // The remote data handlers: the chart's data as a JSON node the handler
-// fills (none: an empty array), or as text lines (each one a JSON string).
+// fills (none: an empty array), as text lines (each one a JSON string), or
+// as series the reply writes point by point (chartdata.h).
+class TZQChartDataStream;
 using TIWZQJQPlotGetDataEvent = Delegate<void(TObject* Sender, ISuperObject& AData)>;
 using TIWZQJQPlotGetDataExEvent = Delegate<void(TObject* Sender, TStringList* AData)>;
+using TIWZQJQPlotGetDataStreamEvent = Delegate<void(TObject* Sender, TZQChartDataStream& AData)>;
 
 #define ZQ_PLOT_OPTIONS_ROWS(X)                                              \
   X(SimpleArray, SeriesColors, "seriesColors", true)                         \
@@ -1218,6 +1221,10 @@ class TIWZQJQPlotOptions : public TIWZQJSon {
   void SetOnGetJQPlotData(const TIWZQJQPlotGetDataEvent& AValue);
   const TIWZQJQPlotGetDataExEvent& GetOnGetJQPlotDataEx() const { return FOnGetJQPlotDataEx; }
   void SetOnGetJQPlotDataEx(const TIWZQJQPlotGetDataExEvent& AValue);
+  const TIWZQJQPlotGetDataStreamEvent& GetOnGetJQPlotDataStream() const {
+    return FOnGetJQPlotDataStream;
+  }
+  void SetOnGetJQPlotDataStream(const TIWZQJQPlotGetDataStreamEvent& AValue);
   // True exactly while a data handler is assigned.
   bool GetRemoteSource() const { return FRemoteSource; }
   // The data URL of the owning chart (registered on first use, then cached).
@@ -1231,10 +1238,12 @@ class TIWZQJQPlotOptions : public TIWZQJSon {
   void ResetCustomProps();
 
  private:
+  bool HasDataHandler() const;
   void DataHandlersChanged(bool AHadHandler);
   TIWZQJQPlotDataRendererType FDataRendererType = TIWZQJQPlotDataRendererType::jqpdrtDefault;
   TIWZQJQPlotGetDataEvent FOnGetJQPlotData;
   TIWZQJQPlotGetDataExEvent FOnGetJQPlotDataEx;
+  TIWZQJQPlotGetDataStreamEvent FOnGetJQPlotDataStream;
   bool FRemoteSource = false;
   std::string FDataUrl;
 };
