@@ -96,7 +96,7 @@ class TIWZQFieldDataLink : public TIWZQDataLink {
   void FocusControl(TField** AFieldRef) override;
   void LayoutChanged() override;
   void DataEvent(TDataEvent AEvent, std::intptr_t AInfo) override;
-  void UpdateField();
+  virtual void UpdateField();
   void SetField(TField* AValue);
   void SetEditing(bool AValue);
 
