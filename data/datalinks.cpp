@@ -8,9 +8,11 @@
 namespace zq {
 
 ZQ_IMPLEMENT_CLASS(TIWZQDataLink) {
+  c.Factory<TIWZQDataLink, TComponent*>();
   c.Prop("DataSource", &TIWZQDataLink::DataSource, &TIWZQDataLink::SetDataSource);
 }
 ZQ_IMPLEMENT_CLASS(TIWZQFieldDataLink) {
+  c.Factory<TIWZQDataLink, TComponent*>();
   c.Prop("FieldName", &TIWZQFieldDataLink::GetFieldName, &TIWZQFieldDataLink::SetFieldName);
   c.Prop("StateChangeOperation", &TIWZQFieldDataLink::GetStateChangeOperation,
          &TIWZQFieldDataLink::SetStateChangeOperation);
@@ -22,6 +24,7 @@ ZQ_IMPLEMENT_CLASS(TIWZQFieldDataLink) {
          &TIWZQFieldDataLink::SetOnUpdateField);
 }
 ZQ_IMPLEMENT_CLASS(TIWZQLookupFieldDataLink) {
+  c.Factory<TIWZQDataLink, TComponent*>();
   c.Prop("ListDataSource", &TIWZQLookupFieldDataLink::GetListDataSource,
          &TIWZQLookupFieldDataLink::SetListDataSource);
   c.Prop("ListFieldNames", &TIWZQLookupFieldDataLink::GetListFieldNames,
