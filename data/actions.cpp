@@ -44,6 +44,7 @@ void TBasicAction::SetOnExecute(TNotifyEvent AValue) {
   if (AValue == FOnExecute) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetOnExecute(AValue); });
   FOnExecute = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 
 bool TBasicAction::Execute() {
@@ -56,31 +57,37 @@ void TCustomAction::SetCaption(const std::string& AValue) {
   if (AValue == FCaption) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetCaption(AValue); });
   FCaption = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 void TCustomAction::SetEnabled(bool AValue) {
   if (AValue == FEnabled) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetEnabled(AValue); });
   FEnabled = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 void TCustomAction::SetHint(const std::string& AValue) {
   if (AValue == FHint) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetHint(AValue); });
   FHint = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 void TCustomAction::SetImageIndex(int AValue) {
   if (AValue == FImageIndex) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetImageIndex(AValue); });
   FImageIndex = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 void TCustomAction::SetVisible(bool AValue) {
   if (AValue == FVisible) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetVisible(AValue); });
   FVisible = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 void TCustomAction::SetShortCut(int AValue) {
   if (AValue == FShortCut) return;
   ForEachClient([&](TBasicActionLink* l) { l->SetShortCut(AValue); });
   FShortCut = AValue;
+  ForEachClient([](TBasicActionLink* l) { l->Change(); });
 }
 
 bool TCustomAction::Execute() {

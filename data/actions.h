@@ -119,6 +119,11 @@ class TBasicActionLink : public TObject {
   virtual void SetVisible(bool AValue) { (void)AValue; }
   virtual void SetShortCut(int AValue) { (void)AValue; }
   virtual void SetOnExecute(TNotifyEvent AValue) { (void)AValue; }
+  // After any change of the action: OnChange with the action as sender.
+  virtual void Change() {
+    if (OnChange) OnChange(GetAction());
+  }
+  TNotifyEvent OnChange;
 
  protected:
   TCustomAction* FullAction() const;
