@@ -2,6 +2,9 @@
 // optimistic check between two sessions, failed posts, checked names.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "data/sqldataset.h"
 #include "dbfixture.h"
 
@@ -301,6 +304,44 @@ TEST_P(DbTest, HostileTextIsStoredLiterally) {
     EXPECT_EQ(ds->State(), dsInsert);
     EXPECT_EQ(QueryOne(*db, "SELECT COUNT(*) FROM customers WHERE name = 'a'"), "0");
   }
+}
+
+// Two sessions (threads, each its own connection) add to one balance at the
+// same time, retrying after a conflict: no increment may be lost.
+TEST_P(DbTest, TwoSessionsAtOnceLoseNoUpdate) {
+  db->CreateCustomers();
+  constexpr int kEach = 25;
+  std::atomic<int> conflicts{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    try {
+      auto c = db->Connect();
+      auto ds = OpenTable(*c, "customers");
+      for (int done = 0; done < kEach;) {
+        ds->Refresh();
+        ds->First();
+        ds->Edit();
+        int v = static_cast<int>(std::stod(ds->FieldByName("balance")->AsString()));
+        ds->FieldByName("balance")->SetAsString(std::to_string(v + 1));
+        try {
+          ds->Post();
+          ++done;
+        } catch (const EUpdateConflict&) {
+          ++conflicts;
+          ds->Cancel();
+        }
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      failed = true;
+    }
+  };
+  std::thread a(worker), b(worker);
+  a.join();
+  b.join();
+  ASSERT_FALSE(failed);
+  EXPECT_DOUBLE_EQ(Num(QueryOne(*db, "SELECT balance FROM customers WHERE id = 1")),
+                   10.5 + 2 * kEach - 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DbTest, ::testing::Values("sqlite", "postgres"),

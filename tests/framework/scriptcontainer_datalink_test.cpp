@@ -32,7 +32,9 @@ class TTestLookupBox : public TTestDataBox {
   ZQ_CLASS(TTestLookupBox, TTestDataBox)
  public:
   using TTestDataBox::TTestDataBox;
-  const ClassInfo& GetDataLinkClass() const override { return TIWZQLookupFieldDataLink::StaticClass(); }
+  const ClassInfo& GetDataLinkClass() const override {
+    return TIWZQLookupFieldDataLink::StaticClass();
+  }
 };
 ZQ_IMPLEMENT_CLASS(TTestLookupBox) {}
 
@@ -76,7 +78,9 @@ TEST(ScriptContainerDataLink, MadeOnFirstUseFromTheLinkClass) {
 TEST(ScriptContainerDataLink, FollowsTheDatasetAndLetsGoOfARemovedSource) {
   DataFixture fx;
   TSQLiteConnection conn(":memory:");
-  conn.ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t (name) VALUES ('one'), ('two');");
+  conn.ExecuteScript(
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t (name) VALUES ('one'), "
+      "('two');");
   // The dataset and source belong to another owner (a data module, here none).
   auto ds = CreateOwned<TSQLDataSet>();
   ds->SetConnection(&conn);

@@ -65,6 +65,7 @@ TEST_F(ContextMenuAction, ItemTakesAndFollowsTheAction) {
 
 TEST_F(ContextMenuAction, LoadedAppliesActionsOnlyToDefaults) {
   auto action = CreateOwned<TAction>();
+  action->SetCaption("From action");
   menu->BeginLoading();
   TIWZQJQContextMenuItem* kept = Items()->Add();
   kept->SetCaption("Mine");
@@ -72,9 +73,9 @@ TEST_F(ContextMenuAction, LoadedAppliesActionsOnlyToDefaults) {
   TIWZQJQContextMenuItem* parent = Items()->Add();
   TIWZQJQContextMenuItem* sub = parent->GetSubItems()->Add();
   sub->SetAction(action.get());
-  action->SetCaption("From action");  // while loading: not copied either
   EXPECT_EQ(kept->GetCaption(), "Mine");
   EXPECT_EQ(sub->GetCaption(), "");
+  EXPECT_EQ(sub->GetOnCallback()->FSimpleEventSender, nullptr);
   menu->EndLoading();
   EXPECT_EQ(kept->GetCaption(), "Mine");        // not at its default: kept
   EXPECT_EQ(sub->GetCaption(), "From action");  // sub-items are walked
