@@ -327,3 +327,36 @@ TEST(InputControls, FreedControlAndControlOfAnotherForm) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// The host's plain edit: a password edit keeps its text out of the page,
+// and a text longer than MaxLength (which the browser would refuse) is not
+// taken.
+TEST(HostEdit, PasswordNotEchoedAndMaxLengthCheckedOnTheServer) {
+  TIWEdit* edit = nullptr;
+  int changes = 0;
+  THostFixture host([&](TIWApplication& app) {
+    auto* f = Create<TIWAppForm>(&app);
+    f->SetName("MainForm");
+    edit = Create<TIWEdit>(f);
+    edit->SetName("Edit1");
+    edit->SetParent(f);
+    edit->PasswordPrompt = true;
+    edit->MaxLength = 4;
+    edit->OnChange = TNotifyEvent(edit, [&changes](TObject*) { ++changes; });
+    return f;
+  });
+  host.Submit("", "", {{"EDIT1", "pw42"}});
+  EXPECT_EQ(edit->GetText(), "pw42");
+  EXPECT_EQ(changes, 1);
+  std::string page = host.Form().RenderPage();
+  EXPECT_EQ(page.find("pw42"), std::string::npos) << page;
+  host.Submit("", "", {{"EDIT1", "toolong"}});
+  EXPECT_EQ(edit->GetText(), "pw42");
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace zq
