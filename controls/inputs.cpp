@@ -9,9 +9,11 @@
 #include "foundation/html.h"
 #include "foundation/paramlist.h"
 #include "foundation/properties.h"
+#include "foundation/jqcommon.h"
 #include "framework/links.h"
 #include "host/application.h"
 #include "host/callback.h"
+#include "foundation/jqcommon.h"
 #include "host/context.h"
 
 namespace zq {
@@ -86,11 +88,71 @@ TIWZQCustomInput::TIWZQCustomInput(TComponent* AOwner) : TIWBaseControl(AOwner) 
 TIWZQCustomInput::~TIWZQCustomInput() = default;
 
 void TIWZQCustomInput::BeforeDestruction() {
+  popupBox_.reset();
+  clearButton_.reset();
+  watermark_.reset();
+  format_.reset();
+  mask_.reset();
+  icon_.reset();
   // A change sent for a freed control finds a do-nothing handler.
   if (callbackApp_)
     if (TIWCallback* cb = callbackApp_->CallBacks().Find(callbackName_)) cb->SetHandler([](TStringList&) {});
   callbackApp_ = nullptr;
   TIWBaseControl::BeforeDestruction();
+}
+
+// ---------------------------------------------------------------- decorations
+
+TIWZQJQMaskOptions* TIWZQCustomInput::MaskOptions() {
+  if (!mask_) mask_.reset(TIWZQJSon::CreateSingle<TIWZQJQMaskOptions>(this, "MaskOptions"));
+  return mask_.get();
+}
+TIWZQJQFormatOptions* TIWZQCustomInput::FormatOptions() {
+  if (!format_) format_.reset(TIWZQJSon::CreateSingle<TIWZQJQFormatOptions>(this, "FormatOptions"));
+  return format_.get();
+}
+TIWZQJQWatermarkOptions* TIWZQCustomInput::WatermarkOptions() {
+  if (!watermark_) watermark_.reset(Create<TIWZQJQWatermarkOptions>(static_cast<IIWZQJSContainer*>(this)));
+  return watermark_.get();
+}
+TIWZQJQClearButtonOptions* TIWZQCustomInput::ClearButtonOptions() {
+  if (!clearButton_) clearButton_.reset(TIWZQJSon::CreateSingle<TIWZQJQClearButtonOptions>(this, "ClearButton"));
+  return clearButton_.get();
+}
+TIWZQJQPopupBoxOptions* TIWZQCustomInput::PopupBoxOptions() {
+  if (!popupBox_) popupBox_.reset(TIWZQJSon::CreateSingle<TIWZQJQPopupBoxOptions>(this, "PopupBox"));
+  return popupBox_.get();
+}
+TIWZQBootstrapIcon* TIWZQCustomInput::BootstrapIcon() {
+  if (!icon_) icon_.reset(Create<TIWZQBootstrapIcon>(this));
+  return icon_.get();
+}
+
+std::string TIWZQCustomInput::GetIDJQuery() { return ZQGetJQuery(InputID()); }
+
+void TIWZQCustomInput::AddJavaScriptToAjaxResponse(const std::string& AScript, bool ACheck, bool ARaise) {
+  TIWApplication* app = WebApplication();
+  if (app && app->IsCallBack()) {
+    if (disableAjax_ == 0) app->CallBackResponse().AddJavaScriptToExecute(AScript);
+    return;
+  }
+  if (ACheck && ARaise) throw EIWZQJQuery("The script can only be sent during a callback");
+}
+
+std::string TIWZQCustomInput::NativeWatermark() {
+  if (!watermark_ || !watermark_->Enable || !watermark_->GetActive() || !watermark_->UseNative) return {};
+  return watermark_->Text;
+}
+
+std::string TIWZQCustomInput::DecorationScript() {
+  std::string s;
+  if (mask_ && mask_->GetEnable() && mask_->GetActive() && !mask_->GetMask().empty()) s += mask_->GetScript("");
+  if (format_ && format_->GetEnable()) s += format_->GetScript("");
+  if (watermark_ && watermark_->Enable && !watermark_->UseNative) s += watermark_->GetScript("");
+  if (clearButton_ && clearButton_->GetShowButton()) s += clearButton_->GetScript();
+  if (popupBox_ && popupBox_->GetEnable())
+    s += Format("%s.popupbox(%s);", GetIDJQuery(), popupBox_->GetJSonText());
+  return s;
 }
 
 void TIWZQCustomInput::ClearInvalid() {
@@ -122,12 +184,15 @@ std::unique_ptr<TIWHTMLTag> TIWZQCustomInput::RenderHTML(TIWCompContext& AContex
   tag->AddStringParam("id", HTMLName());
   tag->AddClassParam("zqinput");
   if (!IsValid()) tag->AddClassParam("zqinvalid");
+  if (icon_ && !icon_->GetCssClass().empty()) tag->AddClassParam(icon_->GetCssClass());
   RenderLabel(*tag);
   RenderInput(*tag, AContext);
   return tag;
 }
 
 void TIWZQCustomInput::RenderScripts(TIWCompContext& AContext) {
+  std::string deco = DecorationScript();
+  if (!deco.empty()) AContext.AddToInitProc(deco);
   if (!HasChangeHandler()) return;
   if (TIWApplication* app = AContext.WebApplication()) {
     // The posted values reach the control before the callback runs: the
@@ -139,7 +204,18 @@ void TIWZQCustomInput::RenderScripts(TIWCompContext& AContext) {
 }
 
 std::vector<std::string> TIWZQCustomInput::GetContentFiles() const {
-  return {ZQMinFile("zq.inputs.js", "zq.inputs.min.js")};
+  std::vector<std::string> files{ZQMinFile("zq.inputs.js", "zq.inputs.min.js")};
+  auto jq = [&](const std::string& f) { files.push_back(ZQJsUrlBase + f); };
+  if (mask_ && mask_->GetEnable()) jq(IWZQJQJSFileMask());
+  if (format_ && format_->GetEnable()) jq(IWZQJQJSFileFormat());
+  if (watermark_ && watermark_->Enable && !watermark_->UseNative) jq(IWZQJQJSFileWaterMark());
+  if (clearButton_ && clearButton_->GetShowButton()) jq(IWZQJQJSClearButton());
+  if (popupBox_ && popupBox_->GetEnable()) {
+    jq(JqUIFileName());  // positioning
+    jq(IWZQJQJSPopBox());
+  }
+  if (icon_ && !icon_->GetCssClass().empty()) files.push_back(ZQCssUrlBase + IWZQJQBootstrapCSSIcons());
+  return files;
 }
 
 void TIWZQCustomInput::MarkInput(TIWHTMLTag& ATag, std::string_view AKind) const {
@@ -163,7 +239,8 @@ void TIWZQEdit::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   in->AddStringParam("name", HTMLName());
   if (RendersValue()) in->AddStringParam("value", IsValid() ? GetValue() : InvalidText());
   if (MaxLength > 0) in->AddIntegerParam("maxlength", MaxLength);
-  if (!Placeholder.empty()) in->AddStringParam("placeholder", Placeholder);
+  std::string hint = NativeWatermark().empty() ? Placeholder : NativeWatermark();
+  if (!hint.empty()) in->AddStringParam("placeholder", hint);
   MarkInput(*in, "text");
 }
 
@@ -183,7 +260,8 @@ void TIWZQMemo::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   in->AddStringParam("name", HTMLName());
   if (Rows > 0) in->AddIntegerParam("rows", Rows);
   if (MaxLength > 0) in->AddIntegerParam("maxlength", MaxLength);
-  if (!Placeholder.empty()) in->AddStringParam("placeholder", Placeholder);
+  std::string hint = NativeWatermark().empty() ? Placeholder : NativeWatermark();
+  if (!hint.empty()) in->AddStringParam("placeholder", hint);
   MarkInput(*in, "text");
   // A first line break right after <textarea> is dropped by the parser:
   // write one so that a text starting with a line break keeps it.

@@ -30,8 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/decoration.h"
 #include "foundation/datetime.h"
 #include "host/controls.h"
+#include "options/jsonobj.h"
 
 namespace zq {
 
@@ -47,8 +49,17 @@ struct TIWZQChangeEvent {
 };
 
 // Base of the input controls: label, wrapper, posted-value handling, the
-// change callback and the client script file.
-class TIWZQCustomInput : public TIWBaseControl, public IIWInputControl, public IIWContentFiles {
+// change callback, the client script file and the decoration option sets.
+//
+// Decorations (created on first use, written only when enabled): a mask, a
+// format, a watermark, a clear button and a popup box apply to the input
+// element (the target name is InputID()); their plug-in files are linked and
+// their scripts run with the page's init code. A watermark with UseNative is
+// the input's placeholder attribute, without the plug-in.
+class TIWZQCustomInput : public TIWBaseControl,
+                         public IIWInputControl,
+                         public IIWContentFiles,
+                         public IIWZQJSContainer {
   ZQ_CLASS(TIWZQCustomInput, TIWBaseControl)
  public:
   explicit TIWZQCustomInput(TComponent* AOwner);
@@ -72,6 +83,35 @@ class TIWZQCustomInput : public TIWBaseControl, public IIWInputControl, public I
   // event: false (with AMessage) makes the control invalid. The hook point
   // for server-side validation rules.
   std::function<bool(TIWZQCustomInput& AInput, std::string& AMessage)> OnServerCheck;
+
+  // ---- decorations
+  TIWZQJQMaskOptions* MaskOptions();
+  TIWZQJQFormatOptions* FormatOptions();
+  TIWZQJQWatermarkOptions* WatermarkOptions();
+  TIWZQJQClearButtonOptions* ClearButtonOptions();
+  TIWZQJQPopupBoxOptions* PopupBoxOptions();
+  TIWZQBootstrapIcon* BootstrapIcon();
+  // The decoration scripts the page runs for this control (in this order:
+  // mask, format, watermark, clear button, popup box).
+  std::string DecorationScript();
+
+  // ---- IIWZQJSContainer (the decorations reach the input through it)
+  TComponent* GetImplComponent() override { return this; }
+  std::string GetHTMLName() override { return HTMLName(); }
+  std::string GetIWCLName() override { return HTMLName() + "IWCL"; }
+  std::string GetJQHTMLName() override { return InputID(); }
+  std::string GetIDJQuery() override;
+  TIWApplication* GetIWApplication() override { return WebApplication(); }
+  bool GetGenerateAjaxResponse(TZQJSonMember*) override { return false; }
+  // In a callback the script goes with the response; outside one it is
+  // dropped, or refused (EIWZQJQuery) when ACheck and ARaise.
+  void AddJavaScriptToAjaxResponse(const std::string& AScript, bool ACheck, bool ARaise) override;
+  void AddMemberToAjaxResponse(TIWZQJSon*, TZQJSonMember*) override {}
+  int GetDisableAjaxResponseCount() override { return disableAjax_; }
+  void DisableAjaxResponse() override { ++disableAjax_; }
+  void EnableAjaxResponse() override {
+    if (disableAjax_ > 0) --disableAjax_;
+  }
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) final;
   void RenderScripts(TIWCompContext& AContext) override;
@@ -100,8 +140,17 @@ class TIWZQCustomInput : public TIWBaseControl, public IIWInputControl, public I
   // The common attributes of the input element: id, title, disabled.
   void AddCommonAttributes(TIWHTMLTag& ATag) const;
   void ClearInvalid();
+  // The placeholder of a native watermark (empty when none applies).
+  std::string NativeWatermark();
 
  private:
+  Owned<TIWZQJQMaskOptions> mask_;
+  Owned<TIWZQJQFormatOptions> format_;
+  Owned<TIWZQJQWatermarkOptions> watermark_;
+  Owned<TIWZQJQClearButtonOptions> clearButton_;
+  Owned<TIWZQJQPopupBoxOptions> popupBox_;
+  Owned<TIWZQBootstrapIcon> icon_;
+  int disableAjax_ = 0;
   std::string errorMessage_;
   std::string invalidText_;
   TIWApplication* callbackApp_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "foundation/jqcommon.h"
+#include "foundation/stringlist.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -356,6 +358,60 @@ TEST(HostEdit, PasswordNotEchoedAndMaxLengthCheckedOnTheServer) {
   host.Submit("", "", {{"EDIT1", "toolong"}});
   EXPECT_EQ(edit->GetText(), "pw42");
   EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// Decorations on an input control: they target the input element, link their
+// plug-in files and run with the page's init code; a native watermark is the
+// placeholder; a mask switched off during a callback is taken off at once.
+TEST(InputDecorations, TargetTheInputElementAndLinkTheirFiles) {
+  TIWZQEdit* phone = nullptr;
+  TIWZQMemo* notes = nullptr;
+  THostFixture host([&](TIWApplication& app) {
+    auto* f = Create<TIWAppForm>(&app);
+    f->SetName("MainForm");
+    phone = Create<TIWZQEdit>(f);
+    phone->SetName("Phone");
+    phone->SetParent(f);
+    phone->MaskOptions()->SetEnable(true);
+    phone->MaskOptions()->SetMask("(999) 999-9999");
+    phone->WatermarkOptions()->Enable = true;
+    phone->WatermarkOptions()->Text = "Your \"phone\"";
+    phone->BootstrapIcon()->SetIcon("phone");
+    notes = Create<TIWZQMemo>(f);
+    notes->SetName("Notes");
+    notes->SetParent(f);
+    notes->WatermarkOptions()->Enable = true;
+    notes->WatermarkOptions()->UseNative = false;
+    notes->WatermarkOptions()->Text = "Anything else?";
+    notes->ClearButtonOptions()->SetShowButton(true);
+    return f;
+  });
+  const std::string& page = host.FirstPage().Body();
+  EXPECT_NE(page.find("<span id=\"PHONE\" class=\"zqinput bs-icon phone\""), std::string::npos) << page;
+  EXPECT_NE(page.find("name=\"PHONE\" value=\"\" placeholder=\"Your &quot;phone&quot;\""), std::string::npos) << page;
+  EXPECT_NE(page.find("$(\"#PHONE_INPUT\").mask(\"(999) 999-9999\",{});"), std::string::npos) << page;
+  EXPECT_NE(page.find("$(\"#NOTES_INPUT\").watermark(\"Anything else?\",{useNative:false});"
+                      "$(\"#NOTES_INPUT\").inputClearBtn({onClear:function (input){AddChangedControl(\"NOTES_INPUT\");}});"),
+            std::string::npos)
+      << page;
+  for (const char* file : {"jquery.maskedinput-1.3.1.min.js", "jquery.watermarkinput.min.js",
+                           "jquery.input.clearbutton.min.js", "bootstrap-icons.min.css"})
+    EXPECT_NE(page.find(file), std::string::npos) << file;
+  // The phone's watermark is native: no watermark plug-in call for it.
+  EXPECT_EQ(page.find("$(\"#PHONE_INPUT\").watermark("), std::string::npos);
+
+  host.Session().CallBacks().Register("Probe", [&](TStringList&) { phone->MaskOptions()->SetActive(false); });
+  auto r = host.Callback("Probe");
+  ASSERT_EQ(r.Scripts.size(), 1u);
+  EXPECT_EQ(r.Scripts[0], "$(\"#PHONE_INPUT\").unmask();");
+  // Outside a callback a checked script is refused, not lost silently.
+  EXPECT_THROW(notes->ClearButtonOptions()->HideButton(), EIWZQJQuery);
 }
 
 }  // namespace
