@@ -204,7 +204,7 @@ void TIWZQCustomInput::RenderScripts(TIWCompContext& AContext) {
 }
 
 std::vector<std::string> TIWZQCustomInput::GetContentFiles() const {
-  std::vector<std::string> files{ZQMinFile("zq.inputs.js", "zq.inputs.min.js")};
+  std::vector<std::string> files{ZQMinFile("zq.inputs.js", "zq.inputs.min.js"), ZQCssUrlBase + JQZQCssFile()};
   auto jq = [&](const std::string& f) { files.push_back(ZQJsUrlBase + f); };
   if (mask_ && mask_->GetEnable()) jq(IWZQJQJSFileMask());
   if (format_ && format_->GetEnable()) jq(IWZQJQJSFileFormat());

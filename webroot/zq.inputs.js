@@ -71,19 +71,25 @@
     }
   }
 
-  document.addEventListener("input", function (e) {
-    var el = marked(e.target);
-    if (el) {
-      changed(el, false);
+  /* Plug-ins (the mask, the datepicker) announce their changes with jQuery's
+     trigger, which native listeners do not hear: with jQuery, listen through
+     it (it hears native events too). */
+  function listen(type, handler) {
+    var $ = window.jQuery;
+    if ($ && $.fn && $.fn.on) {
+      $(document).on(type, "[data-zq-input]", function (e) { handler(this, e); });
+    } else {
+      document.addEventListener(type, function (e) {
+        var el = marked(e.target);
+        if (el) {
+          handler(el, e);
+        }
+      }, true);
     }
-  }, true);
+  }
 
-  document.addEventListener("change", function (e) {
-    var el = marked(e.target);
-    if (el) {
-      changed(el, true);
-    }
-  }, true);
+  listen("input", function (el) { changed(el, false); });
+  listen("change", function (el) { changed(el, true); });
 
   function attachDatepicker(el) {
     var $ = window.jQuery;
@@ -108,10 +114,9 @@
     return true;
   }
 
-  document.addEventListener("focusin", function (e) {
-    var el = marked(e.target);
-    if (el && el.getAttribute("data-zq-input") === "date" && attachDatepicker(el)) {
+  listen("focusin", function (el) {
+    if (el.getAttribute("data-zq-input") === "date" && attachDatepicker(el)) {
       window.jQuery(el).datepicker("show");
     }
-  }, true);
+  });
 })(window, document);

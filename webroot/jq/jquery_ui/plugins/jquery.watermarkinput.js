@@ -1,8 +1,10 @@
 /*! zqjq watermark: $(input).watermark(text, options) shows a hint in an empty
     field. With useNative (the default) it is the field's placeholder;
-    otherwise the text is drawn in the field with the class className and the
-    colour color, and taken out before the form is sent (and, with
-    hideBeforeUnload, before the page is left). $.watermark.ShowAll() and
+    otherwise the text is drawn over the empty field (an element with the
+    class className and the colour color; the field's value is never
+    touched, so the form never sends the hint), hidden while the field has
+    the focus or a text (and, with hideBeforeUnload, before the page is
+    left). $.watermark.ShowAll() and
     HideAll(); $(input).WatermarkActivate() and WatermarkUnactivate().
     MIT licence. */
 (function ($) {
@@ -14,8 +16,22 @@
     this.text = text;
     this.o = o;
     this.active = true;
-    this.shown = false;
+    this.label = null;
   }
+  /* The drawn hint is an element over the field, never the field's value:
+     the value the form sends stays the user's. */
+  Mark.prototype.overlay = function () {
+    if (!this.label) {
+      var $in = $(this.input);
+      this.label = $("<span aria-hidden='true'></span>").addClass(this.o.className).text(this.text)
+        .css({ position: "absolute", color: this.o.color, pointerEvents: "none", overflow: "hidden",
+               whiteSpace: "nowrap", font: $in.css("font") })
+        .insertAfter($in);
+    }
+    var pos = $(this.input).position();
+    this.label.css({ left: pos.left + 4 + "px", top: pos.top + 3 + "px", maxWidth: $(this.input).width() + "px" });
+    return this.label;
+  };
   Mark.prototype.show = function () {
     if (!this.active) {
       return;
@@ -25,9 +41,9 @@
       return;
     }
     if (!this.input.value && document.activeElement !== this.input) {
-      this.input.value = this.text;
-      $(this.input).addClass(this.o.className).css("color", this.o.color);
-      this.shown = true;
+      this.overlay().show();
+    } else if (this.label) {
+      this.label.hide();
     }
   };
   Mark.prototype.hide = function () {
@@ -35,10 +51,8 @@
       this.input.removeAttribute("placeholder");
       return;
     }
-    if (this.shown) {
-      this.input.value = "";
-      $(this.input).removeClass(this.o.className).css("color", "");
-      this.shown = false;
+    if (this.label) {
+      this.label.hide();
     }
   };
 
@@ -52,8 +66,7 @@
       $(this).data("zqWatermark", m);
       fields.push(m);
       if (!o.useNative) {
-        $(this).on("focus", function () { m.hide(); }).on("blur", function () { m.show(); });
-        $(this.form).on("submit", function () { m.hide(); });
+        $(this).on("focus input", function () { m.hide(); }).on("blur change", function () { m.show(); });
         if (o.hideBeforeUnload) {
           $(window).on("beforeunload", function () { m.hide(); });
         }
