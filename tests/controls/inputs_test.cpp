@@ -416,3 +416,55 @@ TEST(InputDecorations, TargetTheInputElementAndLinkTheirFiles) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// Two sessions at once: each has its own form and controls; a value posted
+// in one never reaches the other, and one session's token does not open the
+// other's controls.
+TEST(InputControlsSessions, ValuesStayInTheirSession) {
+  std::vector<TIWZQNumberInput*> numbers;
+  THostFixture host([&](TIWApplication& app) {
+    auto* f = Create<TIWAppForm>(&app);
+    f->SetName("MainForm");
+    numbers.push_back(Place<TIWZQNumberInput>(f, "Number1"));
+    return f;
+  });
+  // A second browser: a first page without a cookie makes a second session.
+  THTTPRequest first;
+  first.URL = "/";
+  first.SetHeader("User-Agent", "Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0 Safari/537.36");
+  THTTPReply page;
+  host.Controller().HandleRequest(first, page);
+  std::string cookie;
+  for (const auto& c : page.Cookies())
+    if (c.Name == "ZQSESSION") cookie = c.Value;
+  std::shared_ptr<TIWApplication> other = host.Controller().FindSession(cookie);
+  ASSERT_TRUE(other);
+  ASSERT_EQ(numbers.size(), 2u);
+  auto post = [&](const std::string& cookieValue, const std::string& token, const std::string& value) {
+    THTTPRequest req;
+    req.Method = "POST";
+    req.URL = "/";
+    req.SetHeader("Cookie", "ZQSESSION=" + cookieValue);
+    req.SetHeader("Content-Type", "application/x-www-form-urlencoded");
+    req.Content = hosttest::EncodeFields(
+        {{"NUMBER1", value}, {"ZQ_SUBMITTER", ""}, {"ZQ_SUBMITPARAM", ""}, {"ZQ_TOKEN", token}});
+    return host.Send(req).Code();
+  };
+  post(host.Cookie(), host.Token(), "5");
+  post(cookie, other->Token(), "abc");
+  EXPECT_EQ(numbers[0]->GetValue(), 5.0);
+  EXPECT_TRUE(numbers[0]->IsValid());
+  EXPECT_FALSE(numbers[1]->IsValid());
+  EXPECT_FALSE(numbers[1]->GetValue().has_value());
+  // The second session's cookie with the first one's token changes nothing.
+  post(cookie, host.Token(), "7");
+  EXPECT_FALSE(numbers[1]->GetValue().has_value());
+  EXPECT_EQ(numbers[0]->GetValue(), 5.0);
+  other.reset();
+}
+
+}  // namespace
+}  // namespace zq
