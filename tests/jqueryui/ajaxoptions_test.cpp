@@ -8,32 +8,11 @@
 
 #include "foundation/properties.h"
 #include "options/jsonmember.h"
+#include "option_rows_support.h"
 
 namespace zq {
 namespace {
 
-template <class T>
-Owned<T> Make() {
-  return Owned<T>(TIWZQJSon::CreateSingle<T>(nullptr, ""));
-}
-
-std::string Text(TIWZQJSon* o) {
-  ISuperObject j = o->GetJSon();
-  return j ? ZQOptionJSonText(j, false) : std::string("<none>");
-}
-
-std::vector<std::string> Rows(TIWZQJSon* o) {
-  std::vector<std::string> rows;
-  TZQJSonClassData* cd = o->GetClassData();
-  for (int i = 0; i < cd->MemberCount(); ++i) {
-    TZQJSonMember* m = cd->Members().Items(i);
-    const PropInfo* p = cd->PropOfMember(i);
-    std::string kind = ZQJSonMemberTypeName(m->MType());
-    rows.push_back((p ? p->Name : std::string("?")) + "=" + m->Name() + ":" + kind.substr(2) +
-                   (m->HasFixedScript() ? " fixed" : ""));
-  }
-  return rows;
-}
 
 TEST(AjaxOptions, MemberTable) {
   auto a = Make<TIWZQJQAjaxOptions>();
