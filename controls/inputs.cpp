@@ -214,7 +214,6 @@ std::vector<std::string> TIWZQCustomInput::GetContentFiles() const {
     jq(JqUIFileName());  // positioning
     jq(IWZQJQJSPopBox());
   }
-  if (icon_ && !icon_->GetCssClass().empty()) files.push_back(ZQCssUrlBase + IWZQJQBootstrapCSSIcons());
   return files;
 }
 

@@ -401,8 +401,12 @@ TEST(InputDecorations, TargetTheInputElementAndLinkTheirFiles) {
             std::string::npos)
       << page;
   for (const char* file : {"jquery.maskedinput-1.3.1.min.js", "jquery.watermarkinput.min.js",
-                           "jquery.input.clearbutton.min.js", "bootstrap-icons.min.css"})
+                           "jquery.input.clearbutton.min.js"})
     EXPECT_NE(page.find(file), std::string::npos) << file;
+  // Files of decorations not enabled are not linked; the icon is a class
+  // text only (its stylesheet is the application's).
+  for (const char* file : {"jquery.format", "jquery.popupbox", "bootstrap-icons"})
+    EXPECT_EQ(page.find(file), std::string::npos) << file;
   // The phone's watermark is native: no watermark plug-in call for it.
   EXPECT_EQ(page.find("$(\"#PHONE_INPUT\").watermark("), std::string::npos);
 
