@@ -472,3 +472,29 @@ TEST(InputControlsSessions, ValuesStayInTheirSession) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// A value the server sets during a callback reaches the browser as the
+// control's new markup (escaped), with its label.
+TEST(InputControls, ServerSideChangeDuringACallbackRendersTheControlAgain) {
+  Inputs in;
+  THostFixture host = MakeHost(in);
+  host.Session().CallBacks().Register("Probe", [&](TStringList&) {
+    in.edit->SetText("a\"<b>");
+    in.select->SetItemIndex(1);
+  });
+  auto r = host.Callback("Probe");
+  ASSERT_EQ(r.Updates.size(), 2u) << r.Body;
+  EXPECT_EQ(r.Updates[0].first, "EDIT1");
+  EXPECT_NE(r.Updates[0].second.find("<label for=\"EDIT1_INPUT\">"), std::string::npos) << r.Updates[0].second;
+  EXPECT_NE(r.Updates[0].second.find("value=\"a&quot;&lt;b&gt;\""), std::string::npos) << r.Updates[0].second;
+  EXPECT_EQ(r.Updates[1].first, "SELECT1");
+  EXPECT_NE(r.Updates[1].second.find("<option value=\"1\" selected>"), std::string::npos) << r.Updates[1].second;
+  // No change event for a change the server made itself.
+  EXPECT_TRUE(in.events.empty());
+}
+
+}  // namespace
+}  // namespace zq
