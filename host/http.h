@@ -205,6 +205,7 @@ class THTTPRequest {
   std::string ScriptName;  // prefix under which the application runs, usually empty
   int ServerPort = 80;
   std::string RemoteAddr;
+  std::string Scheme = "http";  // "https" when the client used TLS (at a trusted proxy)
   std::string Content;  // raw body, when it was read whole (see BodySource)
 
   // Headers (case-insensitive names).

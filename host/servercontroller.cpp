@@ -353,11 +353,12 @@ std::shared_ptr<TIWApplication> TIWServerController::SessionOf(const THTTPReques
   return app;
 }
 
-void TIWServerController::SetSessionCookie(THTTPReply& reply, const TIWApplication& app) const {
+void TIWServerController::SetSessionCookie(THTTPReply& reply, const TIWApplication& app,
+                                           const THTTPRequest& req) const {
   THTTPCookie c(kSessionCookie, app.AppID(), "/");
   c.HttpOnly = true;
   c.SameSite = "Lax";
-  c.Secure = BehindTLS;
+  c.Secure = BehindTLS || req.Scheme == "https";
   for (auto& existing : reply.Cookies())
     if (existing.Name == kSessionCookie) {
       existing = c;
@@ -580,7 +581,7 @@ void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
     form = app->GetActiveForm();
   }
   app->Touch(Now());
-  SetSessionCookie(reply, *app);
+  SetSessionCookie(reply, *app, req);
   reply.SetHeader("Cache-Control", "no-store");
   if (!form) return SetErrorReply(reply, 500, "The application has no form to show");
   std::string html;

@@ -308,7 +308,7 @@ void ServerConnection::Handle() {
 bool ServerConnection::HandleOne() {
   THTTPRequest& r = *req_;
   r.ServerPort = srv_.port.load();
-  r.RemoteAddr = address_;
+  ApplyForwarded(r, address_, srv_.proxies);
   r.ScriptName = opt_.ScriptName;
   THTTPReply replyObject;
   THTTPReply* reply = &replyObject;

@@ -100,6 +100,7 @@ int TZQHTTPServer::Start() {
     d.started = true;
   }
   const TServerOptions& o = d.opt;
+  d.proxies = TTrustedProxies(o.TrustedProxies);
   error_code ec;
   auto address = asio::ip::make_address(o.BindAddress, ec);
   if (ec) throw EServerError("Cannot listen on " + o.BindAddress);

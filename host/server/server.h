@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/exception.h"
 
@@ -79,6 +80,12 @@ struct TServerOptions {
   int WriteTimeoutSeconds = 30;  // reply: longest pause between two writes
   int StopTimeoutSeconds = 30;   // Stop() waits this long for requests under way
   std::string ScriptName;        // passed on as THTTPRequest::ScriptName
+  // Reverse proxies whose X-Forwarded-For, -Proto, -Host and -Port are
+  // believed (see host/server/forwarded.h): addresses or networks
+  // ("127.0.0.1", "10.0.0.0/8", "::1"). Empty: the headers are ignored, and
+  // the client is the socket's peer. Start() throws EServerError on an entry
+  // that is not an address.
+  std::vector<std::string> TrustedProxies;
 };
 
 // Thrown when the server cannot listen on the address and port asked for.

@@ -23,6 +23,7 @@
 #include "foundation/asciicase.h"
 #include "host/http.h"
 #include "host/server/bodyspool.h"
+#include "host/server/forwarded.h"
 #include "host/server/server.h"
 
 namespace zq::detail_server {
@@ -71,6 +72,7 @@ namespace zq {
 struct TZQHTTPServer::Impl {
   Handler handler;
   TServerOptions opt;
+  TTrustedProxies proxies;  // from opt.TrustedProxies, made by Start()
   // Declared before the I/O context: connections still queued in it when it
   // is destroyed unregister themselves here.
   std::mutex m;  // guards started, stopped, conns and perAddress

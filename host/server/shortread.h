@@ -34,8 +34,8 @@ inline constexpr bool kShortReadHinted = BOOST_VERSION == 107400;
 }  // namespace zq::detail_server
 
 #if BOOST_VERSION == 107400
-#include <boost/asio/socket_base.hpp>  // before the operation, which does not include it
 #include <boost/asio/detail/reactive_socket_recv_op.hpp>
+#include <boost/asio/socket_base.hpp>  // before the operation, which does not include it
 
 namespace boost::asio::detail {
 template <>
