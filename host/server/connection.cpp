@@ -317,6 +317,13 @@ bool ServerConnection::HandleOne() {
   if (!r.Parse(opt_.MaxFields, &why)) {
     ++srv_.refused;
     SetPlain(*reply, 400, why.empty() ? std::string("Bad Request") : why);
+  } else if (!opt_.HealthPath.empty() &&
+             (r.PathInfo() == opt_.HealthPath || r.PathInfo() == opt_.HealthPath + "/live")) {
+    ++srv_.served;
+    const bool live = r.PathInfo().size() > opt_.HealthPath.size();
+    const bool ready = srv_.running && !srv_.stopping;
+    SetPlain(*reply, live || ready ? 200 : 503, live ? "alive" : ready ? "ready" : "draining");
+    reply->SetHeader("Cache-Control", "no-store");
   } else {
     try {
       srv_.handler(r, *reply);

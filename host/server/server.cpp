@@ -138,57 +138,94 @@ int TZQHTTPServer::Start() {
   return d.port;
 }
 
+// The first step of every stop, once: no new connections (the acceptor is
+// closed on its strand, and waited for), connections between requests or
+// whose request has not fully arrived closed, the others told to close after
+// their reply. False when the server never ran (or Start() failed).
+bool TZQHTTPServer::Impl::BeginStop() {
+  {
+    std::lock_guard<std::mutex> lock(m);
+    if (!stopped) {
+      stopped = true;
+      cv.notify_all();
+    }
+    if (ioThreads.empty()) return false;
+    if (stopping) return true;
+    stopping = true;
+  }
+  std::promise<void> closed;
+  asio::post(*acceptStrand, [this, &closed] {
+    error_code ec;
+    acceptor->close(ec);
+    acceptRetry->cancel();
+    closed.set_value();
+  });
+  closed.get_future().wait();
+  EachConnection([](ServerConnection& c) { c.OnStop(); });
+  return true;
+}
+
+void TZQHTTPServer::Impl::EachConnection(std::function<void(ServerConnection&)> f) {
+  std::vector<std::shared_ptr<ServerConnection>> all;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    for (auto& [p, w] : conns)
+      if (auto c = w.lock()) all.push_back(std::move(c));
+  }
+  for (auto& c : all) asio::post(c->Executor(), [c, f] { f(*c); });
+}
+
+bool TZQHTTPServer::Impl::WaitForConnections(std::chrono::steady_clock::time_point until) {
+  std::unique_lock<std::mutex> lock(m);
+  return cv.wait_until(lock, until, [this] { return conns.empty(); });
+}
+
+// Requests still under way at `graceful` lose their connection; true when
+// every connection has ended by `hard`.
+bool TZQHTTPServer::Impl::Finish(std::chrono::steady_clock::time_point graceful,
+                                 std::chrono::steady_clock::time_point hard) {
+  if (WaitForConnections(graceful)) return true;
+  EachConnection([](ServerConnection& c) { c.ForceClose(); });
+  return WaitForConnections(hard);
+}
+
+void TZQHTTPServer::Impl::Join() {
+  if (joined) return;
+  joined = true;
+  work.reset();
+  workGuard.reset();
+  for (auto& t : workers) t.join();
+  ioc.stop();
+  for (auto& t : ioThreads) t.join();
+  running = false;
+  std::lock_guard<std::mutex> lock(m);
+  cv.notify_all();
+}
+
 void TZQHTTPServer::Stop() {
   Impl& d = *impl_;
-  {
-    std::lock_guard<std::mutex> lock(d.m);
-    if (d.stopped) return;
-    d.stopped = true;
-    if (d.ioThreads.empty()) {  // never started, or Start() failed
-      d.cv.notify_all();
-      return;
-    }
-  }
-  d.stopping = true;
-  // No new connections: the acceptor is closed on its strand, and waited for.
-  {
-    std::promise<void> closed;
-    asio::post(*d.acceptStrand, [&d, &closed] {
-      error_code ec;
-      d.acceptor->close(ec);
-      d.acceptRetry->cancel();
-      closed.set_value();
-    });
-    closed.get_future().wait();
-  }
-  auto each = [&d](auto f) {
-    std::vector<std::shared_ptr<ServerConnection>> all;
-    {
-      std::lock_guard<std::mutex> lock(d.m);
-      for (auto& [p, w] : d.conns)
-        if (auto c = w.lock()) all.push_back(std::move(c));
-    }
-    for (auto& c : all) asio::post(c->Executor(), [c, f] { f(*c); });
-  };
-  each([](ServerConnection& c) { c.OnStop(); });
-  {
-    std::unique_lock<std::mutex> lock(d.m);
-    d.cv.wait_for(lock, std::chrono::seconds(std::max(1, d.opt.StopTimeoutSeconds)),
-                  [&d] { return d.conns.empty(); });
-  }
-  each([](ServerConnection& c) { c.ForceClose(); });
-  {
-    std::unique_lock<std::mutex> lock(d.m);
-    d.cv.wait_for(lock, std::chrono::seconds(5), [&d] { return d.conns.empty(); });
-  }
-  d.work.reset();
-  d.workGuard.reset();
-  for (auto& t : d.workers) t.join();
-  d.ioc.stop();
-  for (auto& t : d.ioThreads) t.join();
-  d.running = false;
-  std::lock_guard<std::mutex> lock(d.m);
-  d.cv.notify_all();
+  std::lock_guard<std::mutex> serial(d.stopSerial);
+  if (!d.BeginStop() || d.joined) return;
+  const auto now = std::chrono::steady_clock::now();
+  const auto graceful = now + std::chrono::seconds(std::max(1, d.opt.StopTimeoutSeconds));
+  d.Finish(graceful, graceful + std::chrono::seconds(5));
+  d.Join();
+}
+
+bool TZQHTTPServer::Drain(std::chrono::milliseconds bound) {
+  Impl& d = *impl_;
+  std::lock_guard<std::mutex> serial(d.stopSerial);
+  if (!d.BeginStop() || d.joined) return true;
+  const auto graceful = std::chrono::steady_clock::now() + bound;
+  // A handler that is still running a second after its connection was
+  // closed is left to Stop(), which waits for it.
+  if (!d.Finish(graceful, graceful + std::chrono::seconds(1))) return false;
+  d.Join();
+  return true;
+}
+
+bool TZQHTTPServer::Ready() const {
+  return impl_->running && !impl_->stopping;
 }
 
 void TZQHTTPServer::Wait() {

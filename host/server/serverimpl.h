@@ -10,8 +10,10 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/http/error.hpp>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,7 +105,16 @@ struct TZQHTTPServer::Impl {
   std::atomic<uint64_t> served{0}, refused{0}, errors{0}, connRefused{0};
   std::atomic<bool> running{false}, stopping{false};
 
+  std::mutex stopSerial;  // one Stop() or Drain() at a time
+  bool joined = false;    // the threads are joined (under stopSerial)
+
   void Accept();
+  bool BeginStop();
+  void EachConnection(std::function<void(detail_server::ServerConnection&)> f);
+  bool WaitForConnections(std::chrono::steady_clock::time_point until);
+  bool Finish(std::chrono::steady_clock::time_point graceful,
+              std::chrono::steady_clock::time_point hard);
+  void Join();
   void OnAccepted(boost::asio::ip::tcp::socket socket);
   void Forget(detail_server::ServerConnection* c, const std::string& address) {
     std::lock_guard<std::mutex> lock(m);

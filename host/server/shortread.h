@@ -34,8 +34,10 @@ inline constexpr bool kShortReadHinted = BOOST_VERSION == 107400;
 }  // namespace zq::detail_server
 
 #if BOOST_VERSION == 107400
+// socket_base first: the operation's header does not include it.
+#include <boost/asio/socket_base.hpp>
+
 #include <boost/asio/detail/reactive_socket_recv_op.hpp>
-#include <boost/asio/socket_base.hpp>  // before the operation, which does not include it
 
 namespace boost::asio::detail {
 template <>

@@ -9,8 +9,9 @@
 
 #include <array>
 #include <boost/asio/socket_base.hpp>
-#include <boost/asio/detail/reactive_socket_recv_op.hpp>
 #include <string>
+
+#include <boost/asio/detail/reactive_socket_recv_op.hpp>  // after socket_base.hpp
 
 namespace zq::detail_server {
 namespace {
