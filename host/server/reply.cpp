@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/server/compress.h"
 #include "host/server/connection.h"
 
 namespace zq::detail_server {
@@ -32,6 +33,11 @@ void ServerConnection::WriteReply(THTTPReply& reply, std::shared_ptr<StreamState
     closing_ = true;
   const int code = reply.Code();
   const bool noBody = code == 204 || code == 304 || (code >= 100 && code < 200);
+  if (!noBody && !(stream && stream->source) && opt_.CompressMinBytes) {
+    const std::string* accept = req_->Headers().Find("Accept-Encoding");
+    CompressReply(reply, accept ? std::string_view(*accept) : std::string_view(),
+                  opt_.CompressMinBytes);
+  }
   std::string head;
   head.reserve(512);
   head += "HTTP/1.1 ";

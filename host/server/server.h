@@ -81,6 +81,10 @@ struct TServerOptions {
   int WriteTimeoutSeconds = 30;  // reply: longest pause between two writes
   int StopTimeoutSeconds = 30;   // Stop() waits this long for requests under way
   std::string ScriptName;        // passed on as THTTPRequest::ScriptName
+  // Whole text replies (HTML, script, JSON, XML, CSS) of at least this many
+  // bytes are sent gzip-encoded to clients that accept it (see
+  // host/server/compress.h); 0: never.
+  size_t CompressMinBytes = 1024;
   // Health URL, answered by the server itself (empty: none): GET of
   // HealthPath is 200 "ready" while the server serves and 503 "draining"
   // once it stops (a load balancer's readiness check); HealthPath + "/live"
