@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/http.h"  // AcceptsGzip
+
 namespace zq {
 
 class THTTPReply;
 
-// True when Accept-Encoding `accept` takes gzip (a "gzip" or "*" coding whose
-// q is not 0).
-bool AcceptsGzip(std::string_view accept);
 // True for the media types worth compressing.
 bool CompressibleType(std::string_view contentType);
 // gzip of `data` (zlib, level `level`); empty when zlib fails.
