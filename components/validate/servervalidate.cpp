@@ -6,6 +6,7 @@
 
 #include "foundation/component.h"
 #include "foundation/jqcommon.h"
+#include "host/http.h"
 
 namespace zq {
 
@@ -338,6 +339,18 @@ void CollectInputs(TComponent* AOwner,
   }
 }
 }  // namespace
+
+TZQPostedValues ZQPostedValues(const THTTPRequest& ARequest) {
+  TZQPostedValues r;
+  for (const auto& [name, value] : ARequest.Params().Items()) {
+    auto it = r.find(name);
+    if (it == r.end())
+      r.emplace(name, value);
+    else
+      it->second += "," + value;
+  }
+  return r;
+}
 
 TZQValidationResult ZQValidateForm(TComponent* AForm, const TZQPostedValues& AValues) {
   std::vector<std::pair<std::string, TIWZQJQValidateOptions*>> inputs;

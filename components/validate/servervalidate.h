@@ -29,6 +29,7 @@
 namespace zq {
 
 class TComponent;
+class THTTPRequest;
 
 struct TZQValidationResult {
   bool Valid = true;
@@ -54,6 +55,10 @@ std::vector<std::string> ZQValidateInput(TIWZQJQValidateOptions* AOptions,
 TZQValidationResult ZQValidateInputs(
     const std::vector<std::pair<std::string, TIWZQJQValidateOptions*>>& AInputs,
     const TZQPostedValues& AValues);
+
+// The posted values of a request: the fields of a POST's body (of a GET's
+// query); several values of one name (a multiple select) are joined with ",".
+TZQPostedValues ZQPostedValues(const THTTPRequest& ARequest);
 
 // Every component owned by AForm (at any depth) that implements
 // IIWZQJQValidate and gives its options, checked under its input name.

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "components/validate/servervalidate.h"
 #include "components/validate/validate.h"
 #include "events/func.h"
 #include "events/jscript.h"
@@ -13,6 +14,7 @@
 #include "foundation/stringlist.h"
 #include "framework/component.h"
 #include "host/application.h"
+#include "host/http.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -32,6 +34,7 @@ class TValidatedInput : public TIWZQJQComponent, public IIWZQJQValidate {
     return FOptions.get();
   }
   std::string GetValidateInputName() override { return GetJQHTMLName(); }
+  TIWZQJQValidateOptions* GetValidateOptions() override { return FOptions.get(); }
 
  private:
   Owned<TIWZQJQValidateOptions> FOptions;
@@ -265,6 +268,48 @@ TEST_F(ValidateOptions, ValidateScriptsAndTheFormID) {
   // A hostile form id stays inside its string.
   o->SetFormID("x\");alert(1);//");
   EXPECT_EQ(o->GetFormID(), "$(\"#x\\\");alert(1);\\/\\/\")");
+}
+
+TEST_F(ValidateOptions, ARawPostIsCheckedOnTheServerWhateverTheBrowserClaims) {
+  // A sign-up form: EMAIL (required, email) and a second input PASSWORD2
+  // that must equal PASSWORD, inside a region-like owner.
+  auto* email = input->Options();
+  email->SetEnable(true);
+  email->GetRules()->Add()->SetRule(jqvorvRequired);
+  email->GetRules()->Add()->SetRule(jqvorvEMail);
+  auto* holder = Create<TValidatedInput>(&host.Form());
+  holder->SetName("PANEL");
+  auto* confirm = Create<TValidatedInput>(holder);  // owned deeper
+  confirm->SetName("PASSWORD2");
+  confirm->Options()->SetEnable(true);
+  auto* eq = confirm->Options()->GetRules()->Add();
+  eq->SetRule(jqvorvEqualTo);
+  eq->SetValue("\"#PASSWORD\"");
+  eq->SetErrorMessage("The passwords differ.");
+
+  THTTPRequest req = host.MakeRequest("POST", "/");
+  req.ContentFields().Add("EMAIL", "mallory(at)example");
+  req.ContentFields().Add("EMAIL_ISVALID", "true");
+  req.ContentFields().Add("PASSWORD", "one");
+  req.ContentFields().Add("PASSWORD2", "two");
+  req.ContentFields().Add("PASSWORD2_ISVALID", "true");
+  TZQValidationResult r = ZQValidateForm(&host.Form(), ZQPostedValues(req));
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Messages["EMAIL"], std::vector<std::string>{"Please enter a valid email address."});
+  EXPECT_EQ(r.Messages["PASSWORD2"], std::vector<std::string>{"The passwords differ."});
+
+  // Several values of one name arrive joined.
+  req.ContentFields().Add("EMAIL", "second");
+  EXPECT_EQ(ZQPostedValues(req)["EMAIL"], "mallory(at)example,second");
+
+  TZQPostedValues good{{"EMAIL", "ann@example.com"}, {"PASSWORD", "one"}, {"PASSWORD2", "one"}};
+  r = ZQValidateForm(&host.Form(), good);
+  EXPECT_TRUE(r.Valid);
+  EXPECT_TRUE(r.Messages.empty());
+  // A freed input is no longer checked.
+  Free(holder);
+  good.erase("PASSWORD2");
+  EXPECT_TRUE(ZQValidateForm(&host.Form(), good).Valid);
 }
 
 }  // namespace
