@@ -234,12 +234,15 @@ TEST_F(ValidateOptions, EventChoiceContainerAndPlacement) {
   EXPECT_TRUE(Has(Text(), "onkeyup:function(element, event){this.element(element);}")) << Text();
   EXPECT_FALSE(Has(Text(), "onkeyupfunc")) << Text();
   EXPECT_FALSE(Has(Text(), "onclick")) << Text();
-  // The error container: "#" + its HTML name; let go when it is freed.
-  auto* box = Create<TValidatedInput>(&host.Form());
+  // The error container: "#" + its HTML name; let go when it is freed, also
+  // when it belongs to another owner (a panel that the input is not in).
+  auto* panel = Create<TValidatedInput>(&host.Form());
+  panel->SetName("PANEL");
+  auto* box = Create<TValidatedInput>(panel);
   box->SetName("ERRORS");
   o->SetErrorContainerControl(box);
   EXPECT_TRUE(Has(Text(), "errorLabelContainer:\"#ERRORS\"")) << Text();
-  Free(box);
+  Free(panel);
   EXPECT_EQ(o->GetErrorContainerControl(), nullptr);
   EXPECT_FALSE(Has(Text(), "errorLabelContainer")) << Text();
   // Placement: written only when enabled, "of" the input by default.
