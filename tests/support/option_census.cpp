@@ -22,7 +22,9 @@ Owned<TIWZQJSon> CheckOptionClassRows(const TZQOptionClassEntry& AEntry) {
   for (int i = 0; i < cd->MemberCount(); ++i) {
     const PropInfo* p = cd->PropOfMember(i);
     EXPECT_NE(p, nullptr) << cd->Members().GetItem(i)->Name();
-    if (p) EXPECT_EQ(obj->GetPropIndexByName(p->Name), i) << p->Name;
+    if (p) {
+      EXPECT_EQ(obj->GetPropIndexByName(p->Name), i) << p->Name;
+    }
   }
   return obj;
 }
