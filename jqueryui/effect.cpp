@@ -7,27 +7,13 @@ namespace zq {
 
 ZQ_IMPLEMENT_CLASS(TIWZQJQEffectOptionsBase) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQEffectOptions) {}
-ZQ_IMPLEMENT_CLASS(TIWZQJQEffectOptionsScaleFrom) {
-  ZQ_ROWS_PROPS(TIWZQJQEffectOptionsScaleFrom, ZQ_SCALEFROM_ROWS);
-}
-ZQ_IMPLEMENT_CLASS(TIWZQJQEffects) {
-  ZQ_ROWS_PROPS(TIWZQJQEffects, ZQ_EFFECTS_ROWS);
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQEffectOptionsScaleFrom) {}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQEffects) {
   c.Prop("Enable", &TIWZQJQEffects::GetEnable, &TIWZQJQEffects::SetEnable);
 }
 
-void TIWZQJQEffectOptionsScaleFrom::AddMembers() {
-  TIWZQJQEffectOptionsBase::AddMembers();
-  ZQ_ROWS_ADD(ZQ_SCALEFROM_ROWS)
-}
-
-#define ZQ_EFFECT_OPTIONS_IMPL(NAME, ROWS)           \
-  ZQ_IMPLEMENT_CLASS(TIWZQJQEffectOptions##NAME) {   \
-    ZQ_ROWS_PROPS(TIWZQJQEffectOptions##NAME, ROWS); \
-  }                                                  \
-  void TIWZQJQEffectOptions##NAME::AddMembers() {    \
-    TIWZQJQEffectOptions::AddMembers();              \
-    ZQ_ROWS_ADD(ROWS)                                \
-  }
+#define ZQ_EFFECT_OPTIONS_IMPL(NAME, ROWS) \
+  ZQ_IMPLEMENT_OPTIONS(TIWZQJQEffectOptions##NAME) {}
 ZQ_EFFECT_OPTIONS_IMPL(Blind, ZQ_BLIND_ROWS)
 ZQ_EFFECT_OPTIONS_IMPL(Clip, ZQ_CLIP_ROWS)
 ZQ_EFFECT_OPTIONS_IMPL(Drop, ZQ_DROP_EFFECT_ROWS)
@@ -99,15 +85,6 @@ const ClassInfo& ZQEffectOptionsClass(TIWZQJQEffect AEffect) {
 }
 
 // ---------------------------------------------------------------- effects
-
-void TIWZQJQEffects::AddMembers() {
-  TIWZQJQEffectOptionsBase::AddMembers();
-  ZQ_ROWS_ADD(ZQ_EFFECTS_ROWS)
-}
-
-bool TIWZQJQEffects::IsEffectStored() {
-  return GetEffect() != jqeNone;
-}
 
 void TIWZQJQEffects::SetEffect(TIWZQJQEffect AValue) {
   if (AValue == GetEffect()) return;

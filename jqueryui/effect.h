@@ -11,52 +11,56 @@
 #include <vector>
 
 #include "foundation/properties.h"
-#include "jqueryui/optionrows.h"
+#include "jqueryui/optionset.h"
 
 namespace zq {
 
-enum TIWZQJQEffect {
-  jqeNone,
-  jqeBlind,
-  jqeClip,
-  jqeDrop,
-  jqeExplode,
-  jqeFade,
-  jqeFold,
-  jqePuff,
-  jqeSlide,
-  jqeScale,
-  jqeBounce,
-  jqeHighlight,
-  jqePulsate,
-  jqeShake,
-  jqeSize,
-  jqeTransfer
-};
-ZQ_ENUM_NAMES(TIWZQJQEffect, "jqeNone", "jqeBlind", "jqeClip", "jqeDrop", "jqeExplode", "jqeFade",
-              "jqeFold", "jqePuff", "jqeSlide", "jqeScale", "jqeBounce", "jqeHighlight",
-              "jqePulsate", "jqeShake", "jqeSize", "jqeTransfer")
+#define ZQ_JQ_EFFECT_VALUES(X) \
+  X(jqeNone, "") \
+  X(jqeBlind, "blind") \
+  X(jqeClip, "clip") \
+  X(jqeDrop, "drop") \
+  X(jqeExplode, "explode") \
+  X(jqeFade, "fade") \
+  X(jqeFold, "fold") \
+  X(jqePuff, "puff") \
+  X(jqeSlide, "slide") \
+  X(jqeScale, "scale") \
+  X(jqeBounce, "bounce") \
+  X(jqeHighlight, "highlight") \
+  X(jqePulsate, "pulsate") \
+  X(jqeShake, "shake") \
+  X(jqeSize, "size") \
+  X(jqeTransfer, "transfer")
 // The effect names written to the client: entry 0 empty, entry n the value's
 // name without "jqe", in lower case.
 const std::vector<std::string>& IWZQJQEffects();
-ZQ_ENUM_TEXTS(TIWZQJQEffect, "", "blind", "clip", "drop", "explode", "fade", "fold", "puff",
-              "slide", "scale", "bounce", "highlight", "pulsate", "shake", "size", "transfer")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQEffect, ZQ_JQ_EFFECT_VALUES)
 
-enum TIWZQJQDirection { jqdVertical, jqdHorizontal };
-ZQ_ENUM_NAMES(TIWZQJQDirection, "jqdVertical", "jqdHorizontal")
-ZQ_ENUM_TEXTS(TIWZQJQDirection, "vertical", "horizontal")
-enum TIWZQJQMode { jqmShow, jqmHide };
-ZQ_ENUM_NAMES(TIWZQJQMode, "jqmShow", "jqmHide")
-ZQ_ENUM_TEXTS(TIWZQJQMode, "show", "hide")
-enum TIWZQJQOtherDirection { jqodLeft, jqodRight, jqodUp, jqodDown };
-ZQ_ENUM_NAMES(TIWZQJQOtherDirection, "jqodLeft", "jqodRight", "jqodUp", "jqodDown")
-ZQ_ENUM_TEXTS(TIWZQJQOtherDirection, "left", "right", "up", "down")
-enum TIWZQJQScaleDirection { jqsdBoth, jqsdVertical, jqsdHorizontal };
-ZQ_ENUM_NAMES(TIWZQJQScaleDirection, "jqsdBoth", "jqsdVertical", "jqsdHorizontal")
-ZQ_ENUM_TEXTS(TIWZQJQScaleDirection, "both", "vertical", "horizontal")
-enum TIWZQJQBounceMode { jqbmShow, jqbmHide, jqbmEffect };
-ZQ_ENUM_NAMES(TIWZQJQBounceMode, "jqbmShow", "jqbmHide", "jqbmEffect")
-ZQ_ENUM_TEXTS(TIWZQJQBounceMode, "show", "hide", "effect")
+#define ZQ_JQ_DIRECTION_VALUES(X) \
+  X(jqdVertical, "vertical") \
+  X(jqdHorizontal, "horizontal")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQDirection, ZQ_JQ_DIRECTION_VALUES)
+#define ZQ_JQ_MODE_VALUES(X) \
+  X(jqmShow, "show") \
+  X(jqmHide, "hide")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQMode, ZQ_JQ_MODE_VALUES)
+#define ZQ_JQ_OTHER_DIRECTION_VALUES(X) \
+  X(jqodLeft, "left") \
+  X(jqodRight, "right") \
+  X(jqodUp, "up") \
+  X(jqodDown, "down")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQOtherDirection, ZQ_JQ_OTHER_DIRECTION_VALUES)
+#define ZQ_JQ_SCALE_DIRECTION_VALUES(X) \
+  X(jqsdBoth, "both") \
+  X(jqsdVertical, "vertical") \
+  X(jqsdHorizontal, "horizontal")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQScaleDirection, ZQ_JQ_SCALE_DIRECTION_VALUES)
+#define ZQ_JQ_BOUNCE_MODE_VALUES(X) \
+  X(jqbmShow, "show") \
+  X(jqbmHide, "hide") \
+  X(jqbmEffect, "effect")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQBounceMode, ZQ_JQ_BOUNCE_MODE_VALUES)
 
 // The base of the effect option classes (and of the effects object).
 class TIWZQJQEffectOptionsBase : public TIWZQJQOptionSet {
@@ -71,81 +75,74 @@ class TIWZQJQEffectOptions : public TIWZQJQEffectOptionsBase {
 };
 
 #define ZQ_SCALEFROM_ROWS(X)       \
-  X(Integer, Width, "width", 0, 0) \
-  X(Integer, Height, "height", 0, 0)
+  X(Integer, Width, "width", 0) \
+  X(Integer, Height, "height", 0)
 
 // A size ("from" / "to" of the scale and size effects).
 class TIWZQJQEffectOptionsScaleFrom : public TIWZQJQEffectOptionsBase {
-  ZQ_CLASS(TIWZQJQEffectOptionsScaleFrom, TIWZQJQEffectOptionsBase)
-  ZQ_OPTION_ROWS(ZQ_SCALEFROM_ROWS)
+  ZQ_OPTIONS(TIWZQJQEffectOptionsScaleFrom, TIWZQJQEffectOptionsBase, ZQ_SCALEFROM_ROWS)
   using TIWZQJQEffectOptionsBase::TIWZQJQEffectOptionsBase;
 
- protected:
-  void AddMembers() override;
 };
 
 // One effect options class per effect, from its rows.
-#define ZQ_EFFECT_OPTIONS_CLASS(NAME, ROWS)                        \
-  class TIWZQJQEffectOptions##NAME : public TIWZQJQEffectOptions { \
-    ZQ_CLASS(TIWZQJQEffectOptions##NAME, TIWZQJQEffectOptions)     \
-    ZQ_OPTION_ROWS(ROWS)                                           \
-    using TIWZQJQEffectOptions::TIWZQJQEffectOptions;              \
-                                                                   \
-   protected:                                                      \
-    void AddMembers() override;                                    \
+#define ZQ_EFFECT_OPTIONS_CLASS(NAME, ROWS)                                \
+  class TIWZQJQEffectOptions##NAME : public TIWZQJQEffectOptions {         \
+    ZQ_OPTIONS(TIWZQJQEffectOptions##NAME, TIWZQJQEffectOptions, ROWS)     \
+    using TIWZQJQEffectOptions::TIWZQJQEffectOptions;                      \
   };
 
 #define ZQ_BLIND_ROWS(X)                                           \
-  X(Enumer, Direction, "direction", jqdVertical, TIWZQJQDirection) \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode)
+  X(Enum, Direction, "direction", TIWZQJQDirection, jqdVertical) \
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide)
 #define ZQ_CLIP_ROWS(X) ZQ_BLIND_ROWS(X)
 #define ZQ_DROP_EFFECT_ROWS(X)                                       \
-  X(Enumer, Direction, "direction", jqodLeft, TIWZQJQOtherDirection) \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode)
+  X(Enum, Direction, "direction", TIWZQJQOtherDirection, jqodLeft) \
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide)
 #define ZQ_EXPLODE_ROWS(X)                      \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode) \
-  X(Integer, Pieces, "pieces", 9, 0)
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide) \
+  X(Integer, Pieces, "pieces", 9)
 #define ZQ_FADE_ROWS(X)
 #define ZQ_FOLD_ROWS(X)                          \
-  X(Boolean, HorizFirst, "horizFirst", false, 0) \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode)  \
-  X(Integer, Size, "size", 15, 0)
+  X(Boolean, HorizFirst, "horizFirst", false) \
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide)  \
+  X(Integer, Size, "size", 15)
 #define ZQ_PUFF_ROWS(X)                         \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode) \
-  X(Integer, Percent, "percent", 150, 0)
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide) \
+  X(Integer, Percent, "percent", 150)
 #define ZQ_SLIDE_ROWS(X)                                             \
-  X(Enumer, Direction, "direction", jqodLeft, TIWZQJQOtherDirection) \
-  X(Integer, Distance, "distance", 0, 0)                             \
-  X(Enumer, Mode, "mode", jqmHide, TIWZQJQMode)
+  X(Enum, Direction, "direction", TIWZQJQOtherDirection, jqodLeft) \
+  X(Integer, Distance, "distance", 0)                             \
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmHide)
 #define ZQ_SCALE_ROWS(X)                                             \
-  X(Enumer, Direction, "direction", jqsdBoth, TIWZQJQScaleDirection) \
-  X(Obj, From, "from", false, TIWZQJQEffectOptionsScaleFrom)         \
-  X(SimpleArray, Origin, "origin", true, 0)                          \
-  X(Integer, Percent, "percent", 0, 0)                               \
-  X(String, Scale, "scale", "both", 0)
+  X(Enum, Direction, "direction", TIWZQJQScaleDirection, jqsdBoth) \
+  X(Obj, From, "from", TIWZQJQEffectOptionsScaleFrom)         \
+  X(SimpleArray, Origin, "origin", true)                          \
+  X(Integer, Percent, "percent", 0)                               \
+  X(String, Scale, "scale", "both")
 #define ZQ_BOUNCE_ROWS(X)                                          \
-  X(Enumer, Direction, "direction", jqodUp, TIWZQJQOtherDirection) \
-  X(Integer, Distance, "distance", 20, 0)                          \
-  X(Enumer, Mode, "mode", jqbmEffect, TIWZQJQBounceMode)           \
-  X(Integer, Times, "times", 5, 0)
+  X(Enum, Direction, "direction", TIWZQJQOtherDirection, jqodUp) \
+  X(Integer, Distance, "distance", 20)                          \
+  X(Enum, Mode, "mode", TIWZQJQBounceMode, jqbmEffect)           \
+  X(Integer, Times, "times", 5)
 #define ZQ_HIGHLIGHT_ROWS(X)              \
-  X(String, Color, "color", "#ffff99", 0) \
-  X(Enumer, Mode, "mode", jqmShow, TIWZQJQMode)
+  X(String, Color, "color", "#ffff99") \
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmShow)
 #define ZQ_PULSATE_ROWS(X)                      \
-  X(Enumer, Mode, "mode", jqmShow, TIWZQJQMode) \
-  X(Integer, Times, "times", 5, 0)
+  X(Enum, Mode, "mode", TIWZQJQMode, jqmShow) \
+  X(Integer, Times, "times", 5)
 #define ZQ_SHAKE_ROWS(X)                                             \
-  X(Enumer, Direction, "direction", jqodLeft, TIWZQJQOtherDirection) \
-  X(Integer, Distance, "distance", 20, 0)                            \
-  X(Integer, Times, "times", 3, 0)
+  X(Enum, Direction, "direction", TIWZQJQOtherDirection, jqodLeft) \
+  X(Integer, Distance, "distance", 20)                            \
+  X(Integer, Times, "times", 3)
 #define ZQ_SIZE_ROWS(X)                                      \
-  X(Obj, From, "from", false, TIWZQJQEffectOptionsScaleFrom) \
-  X(Obj, To_, "to", false, TIWZQJQEffectOptionsScaleFrom)    \
-  X(SimpleArray, Origin, "origin", true, 0)                  \
-  X(String, Scale, "scale", "both", 0)
+  X(Obj, From, "from", TIWZQJQEffectOptionsScaleFrom) \
+  X(Obj, To_, "to", TIWZQJQEffectOptionsScaleFrom)    \
+  X(SimpleArray, Origin, "origin", true)                  \
+  X(String, Scale, "scale", "both")
 #define ZQ_TRANSFER_ROWS(X)                 \
-  X(String, ClassName_, "className", "", 0) \
-  X(String, To_, "to", "", 0)
+  X(String, ClassName_, "className", "") \
+  X(String, To_, "to", "")
 
 ZQ_EFFECT_OPTIONS_CLASS(Blind, ZQ_BLIND_ROWS)
 ZQ_EFFECT_OPTIONS_CLASS(Clip, ZQ_CLIP_ROWS)
@@ -167,15 +164,18 @@ ZQ_EFFECT_OPTIONS_CLASS(Transfer, ZQ_TRANSFER_ROWS)
 const ClassInfo& ZQEffectOptionsClass(TIWZQJQEffect AEffect);
 
 #define ZQ_EFFECTS_ROWS(X)                                     \
-  X(EnumerOwn, Effect, "effect", jqeNone, TIWZQJQEffect)       \
-  X(Obj, EffectOptions, "options", true, TIWZQJQEffectOptions) \
-  X(Integer, Speed, "speed", 500, 0)                           \
-  X(Func, OnCallback, "callback", "", 0)
+  X(Custom, Effect, "effect", Enum, TIWZQJQEffect, jqeNone)       \
+  X(Obj, EffectOptions, "options", TIWZQJQEffectOptions, kZQDynamic) \
+  X(Integer, Speed, "speed", 500)                           \
+  X(Func, OnCallback, "callback", "")
 
 class TIWZQJQEffects : public TIWZQJQEffectOptionsBase {
-  ZQ_CLASS(TIWZQJQEffects, TIWZQJQEffectOptionsBase)
-  ZQ_OPTION_ROWS(ZQ_EFFECTS_ROWS)
+  ZQ_OPTIONS(TIWZQJQEffects, TIWZQJQEffectOptionsBase, ZQ_EFFECTS_ROWS)
   using TIWZQJQEffectOptionsBase::TIWZQJQEffectOptionsBase;
+
+  TIWZQJQEffect GetEffect() { return GetEnumerAs<TIWZQJQEffect>(kEffect); }
+  // Another effect frees the options sub-object (see above).
+  void SetEffect(TIWZQJQEffect AValue);
 
   // Published; never written into the JSON.
   bool GetEnable() const { return FEnable; }
@@ -215,8 +215,6 @@ class TIWZQJQEffects : public TIWZQJQEffectOptionsBase {
   // "Enable" is never written.
   bool GetCustomJq(const std::string& APropName, const ISuperObject& AJSon) override;
 
- protected:
-  void AddMembers() override;
 
  private:
   template <class T>

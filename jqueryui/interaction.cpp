@@ -7,22 +7,12 @@
 
 namespace zq {
 
-ZQ_IMPLEMENT_CLASS(TIWZQJQCursorAt) {
-  ZQ_ROWS_PROPS(TIWZQJQCursorAt, ZQ_CURSORAT_ROWS);
-}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQCursorAt) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQInteractionOptions) {}
-ZQ_IMPLEMENT_CLASS(TIWZQJQDragOptions) {
-  ZQ_ROWS_PROPS(TIWZQJQDragOptions, ZQ_DRAG_ROWS);
-}
-ZQ_IMPLEMENT_CLASS(TIWZQJQDropOptions) {
-  ZQ_ROWS_PROPS(TIWZQJQDropOptions, ZQ_DROP_ROWS);
-}
-ZQ_IMPLEMENT_CLASS(TIWZQJQResizeOptions) {
-  ZQ_ROWS_PROPS(TIWZQJQResizeOptions, ZQ_RESIZE_ROWS);
-}
-ZQ_IMPLEMENT_CLASS(TIWZQJQPositionOptions) {
-  ZQ_ROWS_PROPS(TIWZQJQPositionOptions, ZQ_POSITION_ROWS);
-}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQDragOptions) {}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQDropOptions) {}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQResizeOptions) {}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQPositionOptions) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQValidateErrorPosOptions) {
   c.Prop("My", kMy, &TIWZQJSon::GetEnumerAs<TIWZQJQPositionOptionsPos>,
          &TIWZQJSon::SetEnumerAs<TIWZQJQPositionOptionsPos>)
@@ -31,9 +21,7 @@ ZQ_IMPLEMENT_CLASS(TIWZQJQValidateErrorPosOptions) {
          &TIWZQJSon::SetEnumerAs<TIWZQJQPositionOptionsPos>)
       .Stored(&TIWZQJQValidateErrorPosOptions::IsAtStored);
 }
-ZQ_IMPLEMENT_CLASS(TIWZQJQSortableOptions) {
-  ZQ_ROWS_PROPS(TIWZQJQSortableOptions, ZQ_SORTABLE_ROWS);
-}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQSortableOptions) {}
 
 namespace {
 
@@ -56,11 +44,6 @@ bool IsMemberFunc(TIWZQJSon* AOwner, TObject* AFunc, const char* AName) {
 
 // ---------------------------------------------------------------- cursor-at
 
-void TIWZQJQCursorAt::AddMembers() {
-  TIWZQJQOptionSet::AddMembers();
-  ZQ_ROWS_ADD(ZQ_CURSORAT_ROWS)
-}
-
 // ---------------------------------------------------------------- base
 
 std::string TIWZQJQInteractionOptions::GetHTMLName() {
@@ -69,11 +52,6 @@ std::string TIWZQJQInteractionOptions::GetHTMLName() {
 }
 
 // ---------------------------------------------------------------- draggable
-
-void TIWZQJQDragOptions::AddMembers() {
-  TIWZQJQInteractionOptions::AddMembers();
-  ZQ_ROWS_ADD(ZQ_DRAG_ROWS)
-}
 
 void TIWZQJQDragOptions::SetDisabled(bool AValue) {
   if (auto* owner = dynamic_cast<IIWZQJQInteractionOwner*>(GetOwner()))
@@ -99,11 +77,6 @@ bool TIWZQJQDragOptions::GetCustomJq(const std::string& APropName, const ISuperO
 
 // ---------------------------------------------------------------- droppable
 
-void TIWZQJQDropOptions::AddMembers() {
-  TIWZQJQInteractionOptions::AddMembers();
-  ZQ_ROWS_ADD(ZQ_DROP_ROWS)
-}
-
 bool TIWZQJQDropOptions::GetCustomJq(const std::string& APropName, const ISuperObject& AJSon) {
   if (TIWZQJQInteractionOptions::GetCustomJq(APropName, AJSon)) return true;
   const char* name = nullptr;
@@ -118,15 +91,6 @@ bool TIWZQJQDropOptions::GetCustomJq(const std::string& APropName, const ISuperO
 
 // ---------------------------------------------------------------- resizable
 
-void TIWZQJQResizeOptions::AddMembers() {
-  TIWZQJQInteractionOptions::AddMembers();
-  ZQ_ROWS_ADD(ZQ_RESIZE_ROWS)
-}
-
-void TIWZQJQResizeOptions::SetDisabled(bool AValue) {
-  SetBooleanValue(kDisabled, AValue);
-}
-
 std::string TIWZQJQResizeOptions::GetFixedScript(TObject* AFunc, bool& AFlag) {
   AFlag = true;
   if (GetDisabled() || !SaveSize() || !IsMemberFunc(this, AFunc, "stop")) return {};
@@ -134,15 +98,6 @@ std::string TIWZQJQResizeOptions::GetFixedScript(TObject* AFunc, bool& AFlag) {
 }
 
 // ---------------------------------------------------------------- position
-
-void TIWZQJQPositionOptions::AddMembers() {
-  TIWZQJQInteractionOptions::AddMembers();
-  ZQ_ROWS_ADD(ZQ_POSITION_ROWS)
-}
-
-void TIWZQJQPositionOptions::SetEnable(bool AValue) {
-  SetEnableValue(AValue);
-}
 
 void TIWZQJQValidateErrorPosOptions::Initialize() {
   TIWZQJQPositionOptions::Initialize();
@@ -156,11 +111,6 @@ ISuperObject TIWZQJQValidateErrorPosOptions::GetJSon() {
 }
 
 // ---------------------------------------------------------------- sortable
-
-void TIWZQJQSortableOptions::AddMembers() {
-  TIWZQJQInteractionOptions::AddMembers();
-  ZQ_ROWS_ADD(ZQ_SORTABLE_ROWS)
-}
 
 void TIWZQJQSortableOptions::Initialize() {
   TIWZQJQInteractionOptions::Initialize();

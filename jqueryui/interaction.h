@@ -20,7 +20,7 @@
 #include <string>
 
 #include "foundation/properties.h"
-#include "jqueryui/optionrows.h"
+#include "jqueryui/optionset.h"
 
 namespace zq {
 
@@ -35,71 +35,57 @@ class IIWZQJQInteractionOwner {
 
 // ---------------------------------------------------------------- enumerations
 
-enum TIWZQJQCursorTypes {
-  jqctAuto,
-  jqctCrosshair,
-  jqctDefault,
-  jqctEResize,
-  jqctHelp,
-  jqctMove,
-  jqctNResize,
-  jqctNeResize,
-  jqctNwResize,
-  jqctPointer,
-  jqctProgress,
-  jqctSResize,
-  jqctSeResize,
-  jqctSwResize,
-  jqctText,
-  jqctWResize,
-  jqctWait
-};
-ZQ_ENUM_NAMES(TIWZQJQCursorTypes, "jqctAuto", "jqctCrosshair", "jqctDefault", "jqctEResize",
-              "jqctHelp", "jqctMove", "jqctNResize", "jqctNeResize", "jqctNwResize", "jqctPointer",
-              "jqctProgress", "jqctSResize", "jqctSeResize", "jqctSwResize", "jqctText",
-              "jqctWResize", "jqctWait")
-ZQ_ENUM_TEXTS(TIWZQJQCursorTypes, "auto", "crosshair", "default", "e-resize", "help", "move",
-              "n-resize", "ne-resize", "nw-resize", "pointer", "progress", "s-resize", "se-resize",
-              "sw-resize", "text", "w-resize", "wait")
+#define ZQ_JQ_CURSOR_TYPES_VALUES(X) \
+  X(jqctAuto, "auto") \
+  X(jqctCrosshair, "crosshair") \
+  X(jqctDefault, "default") \
+  X(jqctEResize, "e-resize") \
+  X(jqctHelp, "help") \
+  X(jqctMove, "move") \
+  X(jqctNResize, "n-resize") \
+  X(jqctNeResize, "ne-resize") \
+  X(jqctNwResize, "nw-resize") \
+  X(jqctPointer, "pointer") \
+  X(jqctProgress, "progress") \
+  X(jqctSResize, "s-resize") \
+  X(jqctSeResize, "se-resize") \
+  X(jqctSwResize, "sw-resize") \
+  X(jqctText, "text") \
+  X(jqctWResize, "w-resize") \
+  X(jqctWait, "wait")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQCursorTypes, ZQ_JQ_CURSOR_TYPES_VALUES)
 
-enum TIWZQJQPositionOptionsPos {
-  jqpoLeftTop,
-  jqpoLeftCenter,
-  jqpoLeftBottom,
-  jqpoCenterTop,
-  jqpoCenterCenter,
-  jqpoCenterBottom,
-  jqpoRightTop,
-  jqpoRightCenter,
-  jqpRightBottom
-};
-ZQ_ENUM_NAMES(TIWZQJQPositionOptionsPos, "jqpoLeftTop", "jqpoLeftCenter", "jqpoLeftBottom",
-              "jqpoCenterTop", "jqpoCenterCenter", "jqpoCenterBottom", "jqpoRightTop",
-              "jqpoRightCenter", "jqpRightBottom")
+#define ZQ_JQ_POSITION_OPTIONS_POS_VALUES(X) \
+  X(jqpoLeftTop, "left top") \
+  X(jqpoLeftCenter, "left center") \
+  X(jqpoLeftBottom, "left bottom") \
+  X(jqpoCenterTop, "center top") \
+  X(jqpoCenterCenter, "center center") \
+  X(jqpoCenterBottom, "center bottom") \
+  X(jqpoRightTop, "right top") \
+  X(jqpoRightCenter, "right center") \
+  X(jqpRightBottom, "right bottom")
 // The same texts as the style helpers' ZQPositionArray (checked by the tests).
-ZQ_ENUM_TEXTS(TIWZQJQPositionOptionsPos, "left top", "left center", "left bottom", "center top",
-              "center center", "center bottom", "right top", "right center", "right bottom")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQPositionOptionsPos, ZQ_JQ_POSITION_OPTIONS_POS_VALUES)
 
-enum TIWZQJQSortableOptionsTolerance { jqsortTIntersect, jqsortTPointer };
-ZQ_ENUM_NAMES(TIWZQJQSortableOptionsTolerance, "jqsortTIntersect", "jqsortTPointer")
-ZQ_ENUM_TEXTS(TIWZQJQSortableOptionsTolerance, "intersect", "pointer")
+#define ZQ_JQ_SORTABLE_OPTIONS_TOLERANCE_VALUES(X) \
+  X(jqsortTIntersect, "intersect") \
+  X(jqsortTPointer, "pointer")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQSortableOptionsTolerance, ZQ_JQ_SORTABLE_OPTIONS_TOLERANCE_VALUES)
 
 // ---------------------------------------------------------------- cursor-at
 
 #define ZQ_CURSORAT_ROWS(X)        \
-  X(Integer, Top, "top", 0, 0)     \
-  X(Integer, Left, "left", 0, 0)   \
-  X(Integer, Right, "right", 0, 0) \
-  X(Integer, Bottom, "bottom", 0, 0)
+  X(Integer, Top, "top", 0)     \
+  X(Integer, Left, "left", 0)   \
+  X(Integer, Right, "right", 0) \
+  X(Integer, Bottom, "bottom", 0)
 
 // The "cursorAt" sub-object of the drag and sortable options.
 class TIWZQJQCursorAt : public TIWZQJQOptionSet {
-  ZQ_CLASS(TIWZQJQCursorAt, TIWZQJQOptionSet)
-  ZQ_OPTION_ROWS(ZQ_CURSORAT_ROWS)
+  ZQ_OPTIONS(TIWZQJQCursorAt, TIWZQJQOptionSet, ZQ_CURSORAT_ROWS)
   using TIWZQJQOptionSet::TIWZQJQOptionSet;
 
- protected:
-  void AddMembers() override;
 };
 
 // The base of the interaction option classes: its element is the
@@ -114,44 +100,46 @@ class TIWZQJQInteractionOptions : public TIWZQJQOptionSet {
 // ---------------------------------------------------------------- draggable
 
 #define ZQ_DRAG_ROWS(X)                                        \
-  X(BooleanOwn, Disabled, "disabled", true, 0)                 \
-  X(Boolean, AddClasses, "addClasses", true, 0)                \
-  X(String, AppendTo, "appendTo", "parent", 0)                 \
-  X(Variant, Axis, "axis", false, 0)                           \
-  X(String, Cancel, "cancel", ":input,option", 0)              \
-  X(Variant, ConnectToSortable, "connectToSortable", false, 0) \
-  X(Variant, Containment, "containment", false, 0)             \
-  X(Enumer, Cursor, "cursor", jqctPointer, TIWZQJQCursorTypes) \
-  X(Obj, CursorAt, "cursorAt", false, TIWZQJQCursorAt)         \
-  X(Integer, Delay, "delay", 0, 0)                             \
-  X(DynObjList, Grid, "grid", 0, 0)                            \
-  X(Variant, Handle, "handle", false, 0)                       \
-  X(Variant, Helper, "helper", "original", 0)                  \
-  X(Boolean, IFrameFix, "iframeFix", false, 0)                 \
-  X(Variant, Opacity, "opacity", false, 0)                     \
-  X(Boolean, RefreshPositions, "refreshPositions", false, 0)   \
-  X(Variant, Revert, "revert", false, 0)                       \
-  X(Integer, RevertDuration, "revertDuration", 500, 0)         \
-  X(String, Scope, "scope", "default", 0)                      \
-  X(Boolean, Scroll, "scroll", true, 0)                        \
-  X(Integer, ScrollSensitivity, "scrollSensitivity", 20, 0)    \
-  X(Integer, ScrollSpeed, "scrollSpeed", 20, 0)                \
-  X(Variant, Snap, "snap", false, 0)                           \
-  X(String, SnapMode, "snapMode", "both", 0)                   \
-  X(Integer, SnapTolerance, "snapTolerance", 20, 0)            \
-  X(Variant, Stack, "stack", false, 0)                         \
-  X(Integer, zIndex, "zIndex", 0, 0)                           \
-  X(Func, OnCreate, "create", "event, ui", 0)                  \
-  X(Func, OnStart, "start", "event, ui", kRowFixed)            \
-  X(Func, OnDrag, "drag", "event, ui", kRowFixed)              \
-  X(Func, OnStop, "stop", "event, ui", kRowFixed)              \
-  X(Integer, Distance, "distance", 1, 0)                       \
-  X(Func, HelperFunc, "helperFunc", "", kRowFixed | kRowNoJSon)
+  X(Custom, Disabled, "disabled", Boolean, true)                 \
+  X(Boolean, AddClasses, "addClasses", true)                \
+  X(String, AppendTo, "appendTo", "parent")                 \
+  X(Variant, Axis, "axis", false)                           \
+  X(String, Cancel, "cancel", ":input,option")              \
+  X(Variant, ConnectToSortable, "connectToSortable", false) \
+  X(Variant, Containment, "containment", false)             \
+  X(Enum, Cursor, "cursor", TIWZQJQCursorTypes, jqctPointer) \
+  X(Obj, CursorAt, "cursorAt", TIWZQJQCursorAt)         \
+  X(Integer, Delay, "delay", 0)                             \
+  X(DynObjList, Grid, "grid")                            \
+  X(Variant, Handle, "handle", false)                       \
+  X(Variant, Helper, "helper", "original")                  \
+  X(Boolean, IFrameFix, "iframeFix", false)                 \
+  X(Variant, Opacity, "opacity", false)                     \
+  X(Boolean, RefreshPositions, "refreshPositions", false)   \
+  X(Variant, Revert, "revert", false)                       \
+  X(Integer, RevertDuration, "revertDuration", 500)         \
+  X(String, Scope, "scope", "default")                      \
+  X(Boolean, Scroll, "scroll", true)                        \
+  X(Integer, ScrollSensitivity, "scrollSensitivity", 20)    \
+  X(Integer, ScrollSpeed, "scrollSpeed", 20)                \
+  X(Variant, Snap, "snap", false)                           \
+  X(String, SnapMode, "snapMode", "both")                   \
+  X(Integer, SnapTolerance, "snapTolerance", 20)            \
+  X(Variant, Stack, "stack", false)                         \
+  X(Integer, zIndex, "zIndex", 0)                           \
+  X(Func, OnCreate, "create", "event, ui")                  \
+  X(Func, OnStart, "start", "event, ui", kZQFixedScript)            \
+  X(Func, OnDrag, "drag", "event, ui", kZQFixedScript)              \
+  X(Func, OnStop, "stop", "event, ui", kZQFixedScript)              \
+  X(Integer, Distance, "distance", 1)                       \
+  X(Func, HelperFunc, "helperFunc", "", kZQFixedScript | kZQServerOnly)
 
 class TIWZQJQDragOptions : public TIWZQJQInteractionOptions {
-  ZQ_CLASS(TIWZQJQDragOptions, TIWZQJQInteractionOptions)
-  ZQ_OPTION_ROWS(ZQ_DRAG_ROWS)
+  ZQ_OPTIONS(TIWZQJQDragOptions, TIWZQJQInteractionOptions, ZQ_DRAG_ROWS)
   using TIWZQJQInteractionOptions::TIWZQJQInteractionOptions;
+  bool GetDisabled() { return GetBooleanValue(kDisabled); }
+  // Every assignment moves the container's z-index by one.
+  virtual void SetDisabled(bool AValue);
   // Whether the stop event reports the position (NAME_POS). Base: true.
   virtual bool SavePosition() { return true; }
   // "stop" with SavePosition: the position into the NAME_POS input.
@@ -159,103 +147,94 @@ class TIWZQJQDragOptions : public TIWZQJQInteractionOptions {
   // "Helper": the HelperFunc script, unquoted, when HelperFunc has one.
   bool GetCustomJq(const std::string& APropName, const ISuperObject& AJSon) override;
 
- protected:
-  void AddMembers() override;
 };
 using TIWZQJQDragOptionsClass = const ClassInfo*;
 
 // ---------------------------------------------------------------- droppable
 
 #define ZQ_DROP_ROWS(X)                               \
-  X(Boolean, Disabled, "disabled", true, 0)           \
-  X(Func, OnAccept, "accept", "", 0)                  \
-  X(String, ActiveClass, "activeClass", "", 0)        \
-  X(Boolean, AddClasses, "addClasses", true, 0)       \
-  X(Boolean, Greedy, "greedy", false, 0)              \
-  X(String, HoverClass, "hoverClass", "", 0)          \
-  X(String, Scope, "scope", "default", 0)             \
-  X(String, Tolerance, "tolerance", "intersect", 0)   \
-  X(Func, OnCreate, "create", "event, ui", 0)         \
-  X(Func, OnActivate, "activate", "event, ui", 0)     \
-  X(Func, OnDeactivate, "deactivate", "event, ui", 0) \
-  X(Func, OnOver, "over", "event, ui", 0)             \
-  X(Func, OnOut, "out", "event, ui", 0)               \
-  X(Func, OnDrop, "drop", "event, ui", kRowFixed)
+  X(Boolean, Disabled, "disabled", true)           \
+  X(Func, OnAccept, "accept", "")                  \
+  X(String, ActiveClass, "activeClass", "")        \
+  X(Boolean, AddClasses, "addClasses", true)       \
+  X(Boolean, Greedy, "greedy", false)              \
+  X(String, HoverClass, "hoverClass", "")          \
+  X(String, Scope, "scope", "default")             \
+  X(String, Tolerance, "tolerance", "intersect")   \
+  X(Func, OnCreate, "create", "event, ui")         \
+  X(Func, OnActivate, "activate", "event, ui")     \
+  X(Func, OnDeactivate, "deactivate", "event, ui") \
+  X(Func, OnOver, "over", "event, ui")             \
+  X(Func, OnOut, "out", "event, ui")               \
+  X(Func, OnDrop, "drop", "event, ui", kZQFixedScript)
 
 class TIWZQJQDropOptions : public TIWZQJQInteractionOptions {
-  ZQ_CLASS(TIWZQJQDropOptions, TIWZQJQInteractionOptions)
-  ZQ_OPTION_ROWS(ZQ_DROP_ROWS)
+  ZQ_OPTIONS(TIWZQJQDropOptions, TIWZQJQInteractionOptions, ZQ_DROP_ROWS)
   using TIWZQJQInteractionOptions::TIWZQJQInteractionOptions;
   // "ActiveClass" / "HoverClass" when not stored: "ui-state-hover".
   bool GetCustomJq(const std::string& APropName, const ISuperObject& AJSon) override;
 
- protected:
-  void AddMembers() override;
 };
 using TIWZQJQDropOptionsClass = const ClassInfo*;
 
 // ---------------------------------------------------------------- resizable
 
 #define ZQ_RESIZE_ROWS(X)                                   \
-  X(BooleanOwn, Disabled, "disabled", true, 0)              \
-  X(String, AlsoResize, "alsoResize", "", 0)                \
-  X(Boolean, Animate, "animate", false, 0)                  \
-  X(Variant, AnimateDuration, "animateDuration", "slow", 0) \
-  X(String, AnimateEasing, "animateEasing", "swing", 0)     \
-  X(Variant, AspectRatio, "aspectRatio", false, 0)          \
-  X(Boolean, AutoHide, "autoHide", false, 0)                \
-  X(String, Cancel, "cancel", ":input,option", 0)           \
-  X(String, Containment, "containment", "", 0)              \
-  X(Integer, Delay, "delay", 0, 0)                          \
-  X(Integer, Distance, "distance", 1, 0)                    \
-  X(Boolean, Ghost, "ghost", false, 0)                      \
-  X(SimpleArray, Grid, "grid", false, 0)                    \
-  X(String, Handles, "handles", "e, s, se", 0)              \
-  X(String, Helper, "helper", "", 0)                        \
-  X(Integer, MaxHeight, "maxHeight", 0, 0)                  \
-  X(Integer, MaxWidth, "maxWidth", 0, 0)                    \
-  X(Integer, MinHeight, "minHeight", 10, 0)                 \
-  X(Integer, MinWidth, "minWidth", 10, 0)                   \
-  X(Func, OnCreate, "create", "event,ui", 0)                \
-  X(Func, OnResize, "resize", "event,ui", 0)                \
-  X(Func, OnStart, "start", "event,ui", 0)                  \
-  X(Func, OnStop, "stop", "event,ui", kRowFixed)
+  X(Boolean, Disabled, "disabled", true)              \
+  X(String, AlsoResize, "alsoResize", "")                \
+  X(Boolean, Animate, "animate", false)                  \
+  X(Variant, AnimateDuration, "animateDuration", "slow") \
+  X(String, AnimateEasing, "animateEasing", "swing")     \
+  X(Variant, AspectRatio, "aspectRatio", false)          \
+  X(Boolean, AutoHide, "autoHide", false)                \
+  X(String, Cancel, "cancel", ":input,option")           \
+  X(String, Containment, "containment", "")              \
+  X(Integer, Delay, "delay", 0)                          \
+  X(Integer, Distance, "distance", 1)                    \
+  X(Boolean, Ghost, "ghost", false)                      \
+  X(SimpleArray, Grid, "grid", false)                    \
+  X(String, Handles, "handles", "e, s, se")              \
+  X(String, Helper, "helper", "")                        \
+  X(Integer, MaxHeight, "maxHeight", 0)                  \
+  X(Integer, MaxWidth, "maxWidth", 0)                    \
+  X(Integer, MinHeight, "minHeight", 10)                 \
+  X(Integer, MinWidth, "minWidth", 10)                   \
+  X(Func, OnCreate, "create", "event,ui")                \
+  X(Func, OnResize, "resize", "event,ui")                \
+  X(Func, OnStart, "start", "event,ui")                  \
+  X(Func, OnStop, "stop", "event,ui", kZQFixedScript)
 
 class TIWZQJQResizeOptions : public TIWZQJQInteractionOptions {
-  ZQ_CLASS(TIWZQJQResizeOptions, TIWZQJQInteractionOptions)
-  ZQ_OPTION_ROWS(ZQ_RESIZE_ROWS)
+  ZQ_OPTIONS(TIWZQJQResizeOptions, TIWZQJQInteractionOptions, ZQ_RESIZE_ROWS)
   using TIWZQJQInteractionOptions::TIWZQJQInteractionOptions;
   // Whether the stop event reports the size (NAME_SIZE). Base: true.
   virtual bool SaveSize() { return true; }
   // "stop" with SaveSize: the size into the NAME_SIZE input.
   std::string GetFixedScript(TObject* AFunc, bool& AFlag) override;
 
- protected:
-  void AddMembers() override;
 };
 using TIWZQJQResizeOptionsClass = const ClassInfo*;
 
 // ---------------------------------------------------------------- position
 
 #define ZQ_POSITION_ROWS(X)                                      \
-  X(BooleanNoJSonOwn, Enable, "enable", false, 0)                \
-  X(Enumer, My, "my", jqpoLeftTop, TIWZQJQPositionOptionsPos)    \
-  X(Enumer, At, "at", jqpoLeftBottom, TIWZQJQPositionOptionsPos) \
-  X(String, Of_, "of", "", 0)                                    \
-  X(String, OffSet, "offset", "0", 0)                            \
-  X(String, Collision, "collision", "flip", 0)                   \
-  X(Func, OnUsing, "using", "hash", 0)
+  X(Custom, Enable, "enable", Boolean, false, kZQServerOnly)                \
+  X(Enum, My, "my", TIWZQJQPositionOptionsPos, jqpoLeftTop)    \
+  X(Enum, At, "at", TIWZQJQPositionOptionsPos, jqpoLeftBottom) \
+  X(String, Of_, "of", "")                                    \
+  X(String, OffSet, "offset", "0")                            \
+  X(String, Collision, "collision", "flip")                   \
+  X(Func, OnUsing, "using", "hash")
 
 // Placement of the container's element relative to another element. The
 // container renders the placement while Enable is false (the default).
 class TIWZQJQPositionOptions : public TIWZQJQInteractionOptions {
-  ZQ_CLASS(TIWZQJQPositionOptions, TIWZQJQInteractionOptions)
-  ZQ_OPTION_ROWS(ZQ_POSITION_ROWS)
+  ZQ_OPTIONS(TIWZQJQPositionOptions, TIWZQJQInteractionOptions, ZQ_POSITION_ROWS)
   using TIWZQJQInteractionOptions::TIWZQJQInteractionOptions;
+  bool GetEnable() { return GetBooleanValue(kEnable); }
+  void SetEnable(bool AValue) { SetEnableValue(AValue); }
   virtual void SetEnableValue(bool AValue) { SetBooleanValue(kEnable, AValue); }
 
- protected:
-  void AddMembers() override;
 };
 
 // The placement of a validation error box: at "right top", my "left top";
@@ -272,48 +251,47 @@ class TIWZQJQValidateErrorPosOptions : public TIWZQJQPositionOptions {
 // ---------------------------------------------------------------- sortable
 
 #define ZQ_SORTABLE_ROWS(X)                                                            \
-  X(Boolean, Disabled, "disabled", DefaultDisabledValue(), 0)                          \
-  X(String, AppendTo, "appendTo", "parent", 0)                                         \
-  X(String, Axis, "axis", "", 0)                                                       \
-  X(String, Cancel, "cancel", ":input,option", 0)                                      \
-  X(String, ConnectWith, "connectWith", "", 0)                                         \
-  X(String, Containment, "containment", "", 0)                                         \
-  X(Enumer, Cursor, "cursor", jqctAuto, TIWZQJQCursorTypes)                            \
-  X(Obj, CursorAt, "cursorAt", false, TIWZQJQCursorAt)                                 \
-  X(Integer, Delay, "delay", 0, 0)                                                     \
-  X(Integer, Distance, "distance", 1, 0)                                               \
-  X(Boolean, DropOnEmpty, "dropOnEmpty", true, 0)                                      \
-  X(Boolean, ForceHelperSize, "forceHelperSize", false, 0)                             \
-  X(Boolean, ForcePlaceholderSize, "forcePlaceholderSize", false, 0)                   \
-  X(DynObjList, Grid, "grid", 0, 0)                                                    \
-  X(Variant, Handle, "handle", false, 0)                                               \
-  X(Variant, Helper, "helper", "original", 0)                                          \
-  X(String, Items, "items", "> *", 0)                                                  \
-  X(Variant, Opacity, "opacity", false, 0)                                             \
-  X(String, Placeholder, "placeholder", "", 0)                                         \
-  X(Variant, Revert, "revert", false, 0)                                               \
-  X(Boolean, Scroll, "scroll", true, 0)                                                \
-  X(Integer, ScrollSensitivity, "scrollSensitivity", 20, 0)                            \
-  X(Integer, ScrollSpeed, "scrollSpeed", 20, 0)                                        \
-  X(Enumer, Tolerance, "tolerance", jqsortTIntersect, TIWZQJQSortableOptionsTolerance) \
-  X(Integer, zIndex, "zIndex", 1000, 0)                                                \
-  X(Func, OnCreate, "create", "event, ui", 0)                                          \
-  X(Func, OnStart, "start", "event, ui", 0)                                            \
-  X(Func, OnChange, "change", "event, ui", 0)                                          \
-  X(Func, OnBeforeStop, "beforeStop", "event, ui", 0)                                  \
-  X(Func, OnStop, "stop", "event, ui", kRowFixed)                                      \
-  X(Func, OnUpdate, "update", "event, ui", 0)                                          \
-  X(Func, OnReceive, "receive", "event, ui", 0)                                        \
-  X(Func, OnRemove, "remove", "event, ui", 0)                                          \
-  X(Func, OnOver, "over", "event, ui", 0)                                              \
-  X(Func, OnOut, "out", "event, ui", 0)                                                \
-  X(Func, OnActivate, "activate", "event, ui", 0)                                      \
-  X(Func, OnDeactivate, "deactivate", "event, ui", 0)                                  \
-  X(Func, OnSort, "sort", "event, ui", 0)
+  X(Boolean, Disabled, "disabled", DefaultDisabledValue())                          \
+  X(String, AppendTo, "appendTo", "parent")                                         \
+  X(String, Axis, "axis", "")                                                       \
+  X(String, Cancel, "cancel", ":input,option")                                      \
+  X(String, ConnectWith, "connectWith", "")                                         \
+  X(String, Containment, "containment", "")                                         \
+  X(Enum, Cursor, "cursor", TIWZQJQCursorTypes, jqctAuto)                            \
+  X(Obj, CursorAt, "cursorAt", TIWZQJQCursorAt)                                 \
+  X(Integer, Delay, "delay", 0)                                                     \
+  X(Integer, Distance, "distance", 1)                                               \
+  X(Boolean, DropOnEmpty, "dropOnEmpty", true)                                      \
+  X(Boolean, ForceHelperSize, "forceHelperSize", false)                             \
+  X(Boolean, ForcePlaceholderSize, "forcePlaceholderSize", false)                   \
+  X(DynObjList, Grid, "grid")                                                    \
+  X(Variant, Handle, "handle", false)                                               \
+  X(Variant, Helper, "helper", "original")                                          \
+  X(String, Items, "items", "> *")                                                  \
+  X(Variant, Opacity, "opacity", false)                                             \
+  X(String, Placeholder, "placeholder", "")                                         \
+  X(Variant, Revert, "revert", false)                                               \
+  X(Boolean, Scroll, "scroll", true)                                                \
+  X(Integer, ScrollSensitivity, "scrollSensitivity", 20)                            \
+  X(Integer, ScrollSpeed, "scrollSpeed", 20)                                        \
+  X(Enum, Tolerance, "tolerance", TIWZQJQSortableOptionsTolerance, jqsortTIntersect) \
+  X(Integer, zIndex, "zIndex", 1000)                                                \
+  X(Func, OnCreate, "create", "event, ui")                                          \
+  X(Func, OnStart, "start", "event, ui")                                            \
+  X(Func, OnChange, "change", "event, ui")                                          \
+  X(Func, OnBeforeStop, "beforeStop", "event, ui")                                  \
+  X(Func, OnStop, "stop", "event, ui", kZQFixedScript)                                      \
+  X(Func, OnUpdate, "update", "event, ui")                                          \
+  X(Func, OnReceive, "receive", "event, ui")                                        \
+  X(Func, OnRemove, "remove", "event, ui")                                          \
+  X(Func, OnOver, "over", "event, ui")                                              \
+  X(Func, OnOut, "out", "event, ui")                                                \
+  X(Func, OnActivate, "activate", "event, ui")                                      \
+  X(Func, OnDeactivate, "deactivate", "event, ui")                                  \
+  X(Func, OnSort, "sort", "event, ui")
 
 class TIWZQJQSortableOptions : public TIWZQJQInteractionOptions {
-  ZQ_CLASS(TIWZQJQSortableOptions, TIWZQJQInteractionOptions)
-  ZQ_OPTION_ROWS(ZQ_SORTABLE_ROWS)
+  ZQ_OPTIONS(TIWZQJQSortableOptions, TIWZQJQInteractionOptions, ZQ_SORTABLE_ROWS)
   using TIWZQJQInteractionOptions::TIWZQJQInteractionOptions;
   void Initialize() override;
   // The default of Disabled. Base: true.
@@ -340,8 +318,6 @@ class TIWZQJQSortableOptions : public TIWZQJQInteractionOptions {
   bool SupportsSetter(TIWZQJSon* AObject, TZQJSonMember* AMember) override;
   void GetMemberSetterScriptParts(TIWZQResponseMemberList* AMembers, TStringList* AScript) override;
 
- protected:
-  void AddMembers() override;
 
  private:
   std::string Command(const char* AName);

@@ -51,8 +51,9 @@
 //
 // declares `enum class TMenuPosition { mpRight, mpLeft }`, its value names
 // for the property table ("mpRight", ...) and its texts for the member
-// ("right", ...). A set of such an enumeration is SetOf<TMenuPosition> (at most
-// 64 elements).
+// ("right", ...). ZQ_OPTION_UNSCOPED_ENUM declares the same as a plain enum
+// (values named without the type, as `mpRight`). A set of such an enumeration
+// is SetOf<TMenuPosition> (at most 64 elements).
 //
 // When the class data is built, each row's member is checked to sit at the
 // row's index and, for every published property with an index, that the
@@ -117,6 +118,14 @@ const ClassInfo* BuildOptionClassInfo() {
 #define ZQ_ENUM_TEXT_(ID, TEXT) TEXT,
 #define ZQ_OPTION_ENUM(E, VALUES)                                          \
   enum class E { VALUES(ZQ_ENUM_ID_) };                                    \
+  ZQ_ENUM_NAMES(E, VALUES(ZQ_ENUM_NAME_))                                  \
+  [[maybe_unused]] inline const ::zq::TZQStringArray& ZqEnumJSonTexts(E) { \
+    static const ::zq::TZQStringArray texts{VALUES(ZQ_ENUM_TEXT_)};        \
+    return texts;                                                          \
+  }
+
+#define ZQ_OPTION_UNSCOPED_ENUM(E, VALUES)                                 \
+  enum E { VALUES(ZQ_ENUM_ID_) };                                          \
   ZQ_ENUM_NAMES(E, VALUES(ZQ_ENUM_NAME_))                                  \
   [[maybe_unused]] inline const ::zq::TZQStringArray& ZqEnumJSonTexts(E) { \
     static const ::zq::TZQStringArray texts{VALUES(ZQ_ENUM_TEXT_)};        \

@@ -102,11 +102,8 @@ ZQ_OPTION_ENUM(TIWZQJQPlotOptionsTickOptionsMark, ZQ_PLOT_TICK_MARK_VALUES)
   X(jqplpAuto, "auto") X(jqplpStart, "start") X(jqplpMiddle, "middle") X(jqplpEnd, "end")
 ZQ_OPTION_ENUM(TIWZQJQPlotLabelPosition, ZQ_PLOT_LABEL_POSITION_VALUES)
 
-// The cursor styles are the interactions' (jqueryui/interaction.h); their
-// texts serve the cursor option's row.
-[[maybe_unused]] inline const TZQStringArray& ZqEnumJSonTexts(TIWZQJQCursorTypes AValue) {
-  return ZqJsonTexts(AValue);
-}
+// The cursor styles (TIWZQJQCursorTypes) are the interactions'
+// (jqueryui/interaction.h), texts included.
 
 #define ZQ_PLOT_CONSTRAIN_VALUES(X) X(jqpcoctNone, "none") X(jqpcoctX, "x") X(jqpcoctY, "y")
 ZQ_OPTION_ENUM(TIWZQJQPlotCursorOptionsConstrainTo, ZQ_PLOT_CONSTRAIN_VALUES)

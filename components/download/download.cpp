@@ -21,68 +21,13 @@ namespace zq {
 std::chrono::seconds ZQDownloadPendingMaxAge{15 * 60};
 std::size_t ZQDownloadPendingMax = 64;
 
-ZQ_IMPLEMENT_CLASS(TIWZQJQDownloadOptions) {
-  using O = TIWZQJQDownloadOptions;
-  ZQ_JSON_PROP(c, "PreparingMessageHtml", O::kPreparingMessageHtml, String);
-  ZQ_JSON_PROP(c, "FailMessageHtml", O::kFailMessageHtml, String);
-  ZQ_JSON_PROP(c, "AndroidPostUnsupportedMessageHtml", O::kAndroidPostUnsupportedMessageHtml,
-               String);
-  ZQ_JSON_FUNCPROP(c, "OnSuccess", O::kOnSuccess);
-  ZQ_JSON_FUNCPROP(c, "OnFail", O::kOnFail);
-  c.Prop("HttpMethod", O::kHttpMethod, &TIWZQJSon::GetEnumerAs<TIWZQJQDownloadOptionsHttpMethod>,
-         &TIWZQJSon::SetEnumerAs<TIWZQJQDownloadOptionsHttpMethod>)
-      .Stored(&TIWZQJSon::IsEnumerStored);
-  ZQ_JSON_OBJPROP(c, "Data", O::kData, DynObjList);
-  ZQ_JSON_PROP(c, "CheckInterval", O::kCheckInterval, Integer);
-  ZQ_JSON_PROP(c, "CookieName", O::kCookieName, String);
-  ZQ_JSON_PROP(c, "CookieValue", O::kCookieValue, String);
-  ZQ_JSON_PROP(c, "CookiePath", O::kCookiePath, String);
-  ZQ_JSON_PROP(c, "PopupWindowTitle", O::kPopupWindowTitle, String);
-  ZQ_JSON_PROP(c, "EncodeHTMLEntities", O::kEncodeHTMLEntities, Boolean);
-  ZQ_JSON_FUNCPROP(c, "OnPrepareCallback", O::kOnPrepareCallback);
-  ZQ_JSON_PROP(c, "AlertOnFail", O::kAlertOnFail, Boolean);
-}
+ZQ_IMPLEMENT_OPTIONS(TIWZQJQDownloadOptions) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQCustomDownload) {}
 ZQ_IMPLEMENT_CLASS(TIWZQJQDownload) {
   c.Prop("OnGetContentType", &TIWZQJQDownload::OnGetContentType);
 }
 
 // ---------------------------------------------------------------- options
-
-TIWZQJQDownloadOptions::TIWZQJQDownloadOptions(TCollection* Collection) : TIWZQJSon(Collection) {}
-
-void TIWZQJQDownloadOptions::AddMembers() {
-  TIWZQJSon::AddMembers();
-  AddStringMember("preparingMessageHtml", "", false, true);
-  AddStringMember("failMessageHtml", "", false, true);
-  AddStringMember("androidPostUnsupportedMessageHtml",
-                  "Unfortunately your Android browser doesn't support this type of file download. "
-                  "Please try again "
-                  "with a different browser.",
-                  false, true);
-  AddFuncMember("successCallback", "url", "", false, nullptr, false, true);
-  AddFuncMember("failCallback", "responseHtml, url", "", true, nullptr, false, true);
-  AddEnumMember("httpMethod", {"GET", "POST"}, jqfdhmGET, false, true);
-  AddDynObjListMember("data", false, true);
-  AddIntegerMember("checkInterval", 100, false, true);
-  AddStringMember("cookieName", "fileDownload", false, true);
-  AddStringMember("cookieValue", "true", false, true);
-  AddStringMember("cookiePath", "/", false, true);
-  AddStringMember("popupWindowTitle", "Initiating file download...", false, true);
-  AddBooleanMember("encodeHTMLEntities", true, false, true);
-  AddFuncMember("prepareCallback", "url", "", false, nullptr, false, true);
-  AddBooleanMember("alertoOnFail", false, false, false);
-}
-
-TIWZQJSonFunc* TIWZQJQDownloadOptions::GetOnSuccess() {
-  return dynamic_cast<TIWZQJSonFunc*>(GetFuncValue(kOnSuccess));
-}
-TIWZQJSonFunc* TIWZQJQDownloadOptions::GetOnFail() {
-  return dynamic_cast<TIWZQJSonFunc*>(GetFuncValue(kOnFail));
-}
-TIWZQJSonFunc* TIWZQJQDownloadOptions::GetOnPrepareCallback() {
-  return dynamic_cast<TIWZQJSonFunc*>(GetFuncValue(kOnPrepareCallback));
-}
 
 TIWZQJQCustomDownload* TIWZQJQDownloadOptions::GetJQDownload() {
   return dynamic_cast<TIWZQJQCustomDownload*>(GetImplComponent());

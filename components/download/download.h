@@ -36,6 +36,7 @@
 #include "framework/component.h"
 #include "foundation/html.h"
 #include "options/jsonobj.h"
+#include "options/optionrows.h"
 
 namespace zq {
 
@@ -44,74 +45,39 @@ class TIWZQJSonFunc;
 
 // ---------------------------------------------------------------- options
 
-enum TIWZQJQDownloadOptionsHttpMethod { jqfdhmGET, jqfdhmPOST };
-ZQ_ENUM_NAMES(TIWZQJQDownloadOptionsHttpMethod, "jqfdhmGET", "jqfdhmPOST")
+#define ZQ_DOWNLOAD_HTTP_METHOD_VALUES(X) X(jqfdhmGET, "GET") X(jqfdhmPOST, "POST")
+ZQ_OPTION_UNSCOPED_ENUM(TIWZQJQDownloadOptionsHttpMethod, ZQ_DOWNLOAD_HTTP_METHOD_VALUES)
+
+#define ZQ_DOWNLOAD_OPTIONS_ROWS(X)                                                            \
+  X(String, PreparingMessageHtml, "preparingMessageHtml", "")                                  \
+  X(String, FailMessageHtml, "failMessageHtml", "")                                            \
+  X(String, AndroidPostUnsupportedMessageHtml, "androidPostUnsupportedMessageHtml",            \
+    "Unfortunately your Android browser doesn't support this type of file download. "          \
+    "Please try again with a different browser.")                                              \
+  X(Func, OnSuccess, "successCallback", "url")                                                 \
+  X(Func, OnFail, "failCallback", "responseHtml, url", kZQFixedScript)                         \
+  X(Enum, HttpMethod, "httpMethod", TIWZQJQDownloadOptionsHttpMethod, jqfdhmGET)               \
+  X(DynObjList, Data, "data")                                                                  \
+  X(Integer, CheckInterval, "checkInterval", 100)                                              \
+  X(String, CookieName, "cookieName", "fileDownload")                                          \
+  X(String, CookieValue, "cookieValue", "true")                                                \
+  X(String, CookiePath, "cookiePath", "/")                                                     \
+  X(String, PopupWindowTitle, "popupWindowTitle", "Initiating file download...")               \
+  X(Boolean, EncodeHTMLEntities, "encodeHTMLEntities", true)                                   \
+  X(Func, OnPrepareCallback, "prepareCallback", "url")                                         \
+  X(Boolean, AlertOnFail, "alertoOnFail", false, kZQServerOnly)
 
 // The plug-in's options. AlertOnFail is server side only: it adds an alert of
 // the failure page to the end of failCallback.
 class TIWZQJQDownloadOptions : public TIWZQJSon {
-  ZQ_CLASS(TIWZQJQDownloadOptions, TIWZQJSon)
-  explicit TIWZQJQDownloadOptions(TCollection* Collection = nullptr);
-
-  enum : int {
-    kPreparingMessageHtml,
-    kFailMessageHtml,
-    kAndroidPostUnsupportedMessageHtml,
-    kOnSuccess,
-    kOnFail,
-    kHttpMethod,
-    kData,
-    kCheckInterval,
-    kCookieName,
-    kCookieValue,
-    kCookiePath,
-    kPopupWindowTitle,
-    kEncodeHTMLEntities,
-    kOnPrepareCallback,
-    kAlertOnFail,
-  };
-
-  std::string GetPreparingMessageHtml() { return GetStringValue(kPreparingMessageHtml); }
-  void SetPreparingMessageHtml(const std::string& v) { SetStringValue(kPreparingMessageHtml, v); }
-  std::string GetFailMessageHtml() { return GetStringValue(kFailMessageHtml); }
-  void SetFailMessageHtml(const std::string& v) { SetStringValue(kFailMessageHtml, v); }
-  std::string GetAndroidPostUnsupportedMessageHtml() {
-    return GetStringValue(kAndroidPostUnsupportedMessageHtml);
-  }
-  void SetAndroidPostUnsupportedMessageHtml(const std::string& v) {
-    SetStringValue(kAndroidPostUnsupportedMessageHtml, v);
-  }
-  TIWZQJSonFunc* GetOnSuccess();
-  TIWZQJSonFunc* GetOnFail();
-  TIWZQJSonFunc* GetOnPrepareCallback();
-  TIWZQJQDownloadOptionsHttpMethod GetHttpMethod() {
-    return GetEnumerAs<TIWZQJQDownloadOptionsHttpMethod>(kHttpMethod);
-  }
-  void SetHttpMethod(TIWZQJQDownloadOptionsHttpMethod v) { SetEnumerAs(kHttpMethod, v); }
-  TIWZQJSonDynObjList* GetData() { return GetDynObjListValue(kData); }
-  int GetCheckInterval() { return GetIntegerValue(kCheckInterval); }
-  void SetCheckInterval(int v) { SetIntegerValue(kCheckInterval, v); }
-  std::string GetCookieName() { return GetStringValue(kCookieName); }
-  void SetCookieName(const std::string& v) { SetStringValue(kCookieName, v); }
-  std::string GetCookieValue() { return GetStringValue(kCookieValue); }
-  void SetCookieValue(const std::string& v) { SetStringValue(kCookieValue, v); }
-  std::string GetCookiePath() { return GetStringValue(kCookiePath); }
-  void SetCookiePath(const std::string& v) { SetStringValue(kCookiePath, v); }
-  std::string GetPopupWindowTitle() { return GetStringValue(kPopupWindowTitle); }
-  void SetPopupWindowTitle(const std::string& v) { SetStringValue(kPopupWindowTitle, v); }
-  bool GetEncodeHTMLEntities() { return GetBooleanValue(kEncodeHTMLEntities); }
-  void SetEncodeHTMLEntities(bool v) { SetBooleanValue(kEncodeHTMLEntities, v); }
-  bool GetAlertOnFail() { return GetBooleanValue(kAlertOnFail); }
-  void SetAlertOnFail(bool v) { SetBooleanValue(kAlertOnFail, v); }
+  ZQ_OPTIONS(TIWZQJQDownloadOptions, TIWZQJSon, ZQ_DOWNLOAD_OPTIONS_ROWS)
+  using TIWZQJSon::TIWZQJSon;
 
   // The component the options belong to, or none.
   TIWZQJQCustomDownload* GetJQDownload();
 
   std::string GetFixedScript(TObject* AFunc, bool& AFlag) override;
   bool JSonIdent() override;
-
- protected:
-  void AddMembers() override;
 };
 
 // ---------------------------------------------------------------- pending downloads

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the member tables (property, JSON name, default) of the option classes
 # declared in the given headers, read from their one-row-per-member lists
-# (X(Kind, Property, "json", default, extra) rows, see options/optionrows.h).
+# (X(Kind, Property, "json", ...) rows, see options/optionrows.h).
 # A doc holds them between "<!-- option tables: HEADER... -->" and
 # "<!-- /option tables -->"; tests/docs/check_docs.sh compares the two.
 #   tests/docs/option_tables.sh HEADER...          print the tables
@@ -11,24 +11,37 @@ set -euo pipefail
 tables() {
   awk '
     function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
-    # One row: kind, property, "json", default (may be a quoted text with
-    # commas), extra.
-    function row(text,   kind, prop, json, def, extra, rest, i) {
-      i = index(text, ","); kind = trim(substr(text, 1, i - 1)); rest = substr(text, i + 1)
-      i = index(rest, ","); prop = trim(substr(rest, 1, i - 1)); rest = trim(substr(rest, i + 1))
-      i = index(substr(rest, 2), "\""); json = substr(rest, 2, i - 1); rest = trim(substr(rest, i + 2))
-      rest = trim(substr(rest, 2))  # the comma after the JSON name
-      if (substr(rest, 1, 1) == "\"") {
-        i = index(substr(rest, 2), "\""); def = substr(rest, 1, i + 1); rest = substr(rest, i + 2)
-      } else {
-        i = index(rest, ","); def = trim(substr(rest, 1, i - 1)); rest = substr(rest, i)
+    # The arguments of a row, split at the commas outside quotes and brackets.
+    function splitargs(text, args,   n, i, ch, cur, q, depth) {
+      n = 0; cur = ""; q = 0; depth = 0
+      for (i = 1; i <= length(text); i++) {
+        ch = substr(text, i, 1)
+        if (q) { cur = cur ch; if (ch == "\"") q = 0; continue }
+        if (ch == "\"") { q = 1; cur = cur ch; continue }
+        if (ch == "(" || ch == "{") depth++
+        if (ch == ")" || ch == "}") depth--
+        if (ch == "," && depth == 0) { args[++n] = trim(cur); cur = ""; continue }
+        cur = cur ch
       }
-      extra = trim(substr(rest, index(rest, ",") + 1))
-      if (kind == "Func") def = (def == "\"\"" ? "none, `function()`" : "none, `function(" substr(def, 2, length(def) - 2) ")`")
-      else if (kind == "Obj") def = "object `" extra "`"
+      args[++n] = trim(cur)
+      return n
+    }
+    # One row (options/optionrows.h): kind, property, "json", then the arguments
+    # of the kind (Enum: type, default; Obj/ObjList: class; DynObjList: none;
+    # Custom: the kind and its arguments), then optional flags.
+    function row(text,   args, n, i, kind, prop, json, def, extra, flags) {
+      n = splitargs(text, args)
+      kind = args[1]; prop = args[2]; json = args[3]; gsub(/"/, "", json)
+      if (kind == "Custom") { kind = args[4]; for (i = 4; i < n; i++) args[i] = args[i + 1]; n-- }
+      if (kind == "Enum" || kind == "EnumSet") { def = args[5]; flags = args[6] }
+      else if (kind == "DynObjList") { def = ""; flags = args[4] }
+      else if (kind == "Obj" || kind == "ObjList") { extra = args[4]; flags = args[5] }
+      else { def = args[4]; flags = args[5] }
+      if (kind ~ /^Func/) def = (def == "\"\"" ? "none, `function()`" : "none, `function(" substr(def, 2, length(def) - 2) ")`")
+      else if (kind == "Obj" || kind == "ObjList") def = "object `" extra "`"
       else if (kind == "DynObjList" || kind == "SimpleArray") def = "empty list"
       else if (def ~ /^[A-Za-z_][A-Za-z0-9_]*(\(\))?$/ && def != "true" && def != "false") def = "`" def "`"
-      if (kind ~ /NoJSon/ || extra ~ /kRowNoJSon/) json = "(not written)"
+      if (flags ~ /kZQServerOnly/) json = "(not written)"
       else json = "`" json "`"
       return "| `" prop "` | " json " | " def " |"
     }
@@ -46,8 +59,8 @@ tables() {
       next
     }
     /^class TIWZQ[A-Za-z0-9_]+/ { cls = $2 }
-    /^  ZQ_OPTION_ROWS\(ZQ_[A-Z0-9_]+_ROWS\)/ {
-      m = $0; sub(/.*ZQ_OPTION_ROWS\(/, "", m); sub(/\).*/, "", m); classes[++c] = cls; macro[c] = m
+    /^  ZQ_OPTIONS\([A-Za-z0-9_]+, *[A-Za-z0-9_:]+, *ZQ_[A-Z0-9_]+_ROWS\)/ {
+      m = $0; sub(/.*, */, "", m); sub(/\).*/, "", m); classes[++c] = cls; macro[c] = m
     }
     /^ZQ_EFFECT_OPTIONS_CLASS\(/ {
       m = $0; sub(/^ZQ_EFFECT_OPTIONS_CLASS\(/, "", m); sub(/\).*/, "", m)

@@ -10,6 +10,7 @@
 #include "events/jqevents.h"
 #include "events_support.h"
 #include "foundation/properties.h"
+#include "support/option_census.h"
 
 namespace zq {
 namespace {
@@ -26,15 +27,10 @@ TEST(OptionClassCensus, EveryRegisteredClassBuildsAndWritesItsDefaults) {
     const ClassInfo& cls = e.Class();
     SCOPED_TRACE(cls.Name());
     EXPECT_TRUE(names.insert(cls.Name()).second) << "registered twice";
-    Owned<TIWZQJSon> obj(TIWZQJSon::CreateSingle(cls, nullptr, ""));
+    // Every member has its property, of the class's own table.
+    Owned<TIWZQJSon> obj = test::CheckOptionClassRows(e);
     TZQJSonClassData* cd = obj->GetClassData();
     ASSERT_EQ(cd->MemberCount(), e.RowsEnd);
-    // Every member has its property, of the class's own table.
-    for (int i = 0; i < cd->MemberCount(); ++i) {
-      const PropInfo* p = cd->PropOfMember(i);
-      ASSERT_NE(p, nullptr) << cd->Members().GetItem(i)->Name();
-      EXPECT_EQ(obj->GetPropIndexByName(p->Name), i);
-    }
     // At its defaults an object writes no scalar: only event functions that
     // carry a fixed script may appear.
     ISuperObject literal = obj->GetJSon();

@@ -344,7 +344,7 @@ TEST(JQContainer, RemovalDuringCallbackUnbindsEventsOnce) {
 }
 
 TEST(JQContainer, PositionTextsMatchTheStyleHelpers) {
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQPositionOptionsPos{}), ZQPositionArray());
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQPositionOptionsPos{}), ZQPositionArray());
 }
 
 // A container holds event functions of its own with no adapter code: the

@@ -25,7 +25,7 @@ TEST(EffectOptions, NameTableAndClasses) {
                                       "puff", "slide", "scale", "bounce", "highlight", "pulsate",
                                       "shake", "size", "transfer"}));
   // The JSON texts of the "effect" member are the same table.
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQEffect{}), IWZQJQEffects());
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQEffect{}), IWZQJQEffects());
   EXPECT_EQ(ZQEffectOptionsClass(jqeNone).Name(), "TIWZQJQEffectOptions");
   EXPECT_EQ(ZQEffectOptionsClass(jqeHighlight).Name(), "TIWZQJQEffectOptionsHighlight");
   EXPECT_EQ(ZQEffectOptionsClass(jqeTransfer).Name(), "TIWZQJQEffectOptionsTransfer");
@@ -34,12 +34,12 @@ TEST(EffectOptions, NameTableAndClasses) {
                     .InheritsFrom(TIWZQJQEffectOptions::StaticClass()));
   EXPECT_FALSE(TIWZQJQEffectOptionsScaleFrom::StaticClass().InheritsFrom(
       TIWZQJQEffectOptions::StaticClass()));
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQDirection{}), (TZQStringArray{"vertical", "horizontal"}));
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQMode{}), (TZQStringArray{"show", "hide"}));
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQOtherDirection{}), (TZQStringArray{"left", "right", "up", "down"}));
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQScaleDirection{}),
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQDirection{}), (TZQStringArray{"vertical", "horizontal"}));
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQMode{}), (TZQStringArray{"show", "hide"}));
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQOtherDirection{}), (TZQStringArray{"left", "right", "up", "down"}));
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQScaleDirection{}),
             (TZQStringArray{"both", "vertical", "horizontal"}));
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQBounceMode{}), (TZQStringArray{"show", "hide", "effect"}));
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQBounceMode{}), (TZQStringArray{"show", "hide", "effect"}));
 }
 
 TEST(EffectOptions, NewEffectsObject) {

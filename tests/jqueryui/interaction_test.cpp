@@ -108,17 +108,17 @@ TEST(InteractionOptions, DropResizePositionSortableMemberTables) {
 }
 
 TEST(InteractionOptions, EnumerationTexts) {
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQCursorTypes{}),
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQCursorTypes{}),
             (TZQStringArray{"auto", "crosshair", "default", "e-resize", "help", "move", "n-resize",
                             "ne-resize", "nw-resize", "pointer", "progress", "s-resize",
                             "se-resize", "sw-resize", "text", "w-resize", "wait"}));
   EXPECT_EQ(ZqEnumNames(TIWZQJQCursorTypes{}).size(), 17u);
   EXPECT_EQ(ZqEnumNames(TIWZQJQCursorTypes{})[jqctSeResize], "jqctSeResize");
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQPositionOptionsPos{}),
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQPositionOptionsPos{}),
             (TZQStringArray{"left top", "left center", "left bottom", "center top", "center center",
                             "center bottom", "right top", "right center", "right bottom"}));
   EXPECT_EQ(ZqEnumNames(TIWZQJQPositionOptionsPos{})[jqpRightBottom], "jqpRightBottom");
-  EXPECT_EQ(ZqJsonTexts(TIWZQJQSortableOptionsTolerance{}),
+  EXPECT_EQ(ZqEnumJSonTexts(TIWZQJQSortableOptionsTolerance{}),
             (TZQStringArray{"intersect", "pointer"}));
   // The enumeration members write the texts.
   auto d = Make<TIWZQJQDragOptions>();

@@ -300,3 +300,30 @@ TEST_F(Download, PendingListIsBounded) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(DownloadOptionRows, TheOptionsAreWrittenInTheRowForm) {
+  ZQRegisterEventFunctions();
+  bool found = false;
+  for (const TZQOptionClassEntry& e : ZQRegisteredOptionClasses())
+    if (std::string(e.Class().Name()) == "TIWZQJQDownloadOptions") {
+      found = true;
+      EXPECT_EQ(e.RowsEnd, 15);
+    }
+  EXPECT_TRUE(found) << "TIWZQJQDownloadOptions is not in the row census";
+  Owned<TIWZQJSon> o(TIWZQJSon::CreateSingle<TIWZQJQDownloadOptions>(nullptr, ""));
+  auto* d = static_cast<TIWZQJQDownloadOptions*>(o.get());
+  EXPECT_EQ(d->GetClassData()->MemberCount(), TIWZQJQDownloadOptions::kZQRowsEnd);
+  // The server-side switch is a property but never part of the literal.
+  d->SetAlertOnFail(true);
+  d->SetHttpMethod(jqfdhmPOST);
+  const std::string text = ZQOptionJSonText(d->GetJSon(), false);
+  EXPECT_EQ(text.find("alerto"), std::string::npos) << text;
+  EXPECT_NE(text.find("httpMethod:\"POST\""), std::string::npos) << text;
+  EXPECT_NE(d->ClassType().FindProperty("AlertOnFail"), nullptr);
+}
+
+}  // namespace
+}  // namespace zq
