@@ -1,4 +1,5 @@
-// hello: one form with a button, whose ajax clicks change a label, and a chart.
+// hello: a form with a button whose ajax clicks change a label, and a chart,
+// laid out as a flow that fits a phone and a desktop alike.
 //   hello [--port N] [--address A] [--webroot DIR] [--config FILE]   (hello --help)
 #include "components/chart/chart.h"
 #include "foundation/format.h"
@@ -15,23 +16,26 @@ class THelloForm : public TIWAppForm {
     TIWAppForm::AfterConstruction();
     SetName("HelloForm");
     Title = "Hello, zqjq";
+    Flow = {.Kind = TZQFlowLayout::TKind::Column, .Gap = 16, .Padding = 16};
+    auto* row = Create<TIWRegion>(this);  // the button and the label side by side
+    row->SetName("RowHello");
+    row->SetParent(this);
+    row->Flow = {.Kind = TZQFlowLayout::TKind::Row, .Gap = 12, .AlignItems = "center"};
     auto* button = Create<TIWButton>(this);
     button->SetName("BtnHello");
-    button->SetParent(this);
+    button->SetParent(row);
     button->SetCaption("Say hello");
-    button->SetBounds(16, 16, 120, 28);
     auto* label = Create<TIWLabel>(this);
     label->SetName("LblHello");
-    label->SetParent(this);
+    label->SetParent(row);
     label->SetCaption("Not clicked yet");
-    label->SetBounds(152, 20, 220, 24);
     button->OnAsyncClick = TNotifyEvent(this, [this, label](TObject*) {
       label->SetCaption(Format("Hello #%d from the server", ++clicks_));
     });
     auto* chart = Create<TIWZQJQPlot>(this);  // drawn by jqPlot in the browser
     chart->SetName("ChartHello");
     chart->SetParent(this);
-    chart->SetBounds(16, 60, 340, 240);
+    chart->SetBounds(0, 0, 340, 240);  // in the flow: its size, never wider than the page
     chart->SetJQPlotData("[[[1,4],[2,7],[3,2],[4,9]]]");
     chart->GetJQPlotOptions()->GetTitle()->SetText("Orders by quarter");
     chart->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
