@@ -19,12 +19,15 @@ class TGuideForm : public TIWAppForm {
     TIWAppForm::AfterConstruction();
     SetName("GuideForm");
     Title = "Guide";
-    Flow = {.Kind = TZQFlowLayout::TKind::Column, .Gap = 16, .Padding = 16};
+    Flow.Kind = TZQFlowLayout::TKind::Column;  // the parts one below the other
+    Flow.Gap = 16;
+    Flow.Padding = 16;
 
     // 1. A row that stacks below 480 px: an edit, a button, an answer.
     auto* row = Place<TIWRegion>("RowGreet", this);
-    row->Flow = {.Kind = TZQFlowLayout::TKind::Row, .Gap = 8, .StackBelow = 480,
-                 .AlignItems = "center"};
+    row->Flow.Kind = TZQFlowLayout::TKind::Row;
+    row->Flow.StackBelow = 480;
+    row->Flow.AlignItems = "center";
     auto* name = Place<TIWEdit>("EdName", row);
     auto* greet = Place<TIWButton>("BtnGreet", row);
     greet->SetCaption("Greet");
@@ -35,8 +38,9 @@ class TGuideForm : public TIWAppForm {
 
     // 2. Two charts in a grid of two columns, one column on a phone.
     auto* charts = Place<TIWRegion>("GridCharts", this);
-    charts->Flow = {.Kind = TZQFlowLayout::TKind::Grid, .Gap = 12, .Columns = 2,
-                    .StackBelow = 700};
+    charts->Flow.Kind = TZQFlowLayout::TKind::Grid;
+    charts->Flow.Columns = 2;
+    charts->Flow.StackBelow = 700;
     AddChart(charts, "ChartSales", "Sales", "[[[1,3],[2,5],[3,4],[4,8]]]");
     AddChart(charts, "ChartVisits", "Visits", "[[[1,9],[2,6],[3,7],[4,5]]]");
 
@@ -71,6 +75,7 @@ class TGuideForm : public TIWAppForm {
 ZQ_IMPLEMENT_CLASS(TGuideForm) {}
 
 int main(int argc, char** argv) {
-  return ZQRun(argc, argv, {.AppName = "guide"},
-               [](TIWApplication& app) { return Create<TGuideForm>(&app); });
+  TZQRunOptions options;
+  options.AppName = "guide";
+  return ZQRun(argc, argv, options, [](TIWApplication& app) { return Create<TGuideForm>(&app); });
 }

@@ -16,18 +16,16 @@ class THelloForm : public TIWAppForm {
     TIWAppForm::AfterConstruction();
     SetName("HelloForm");
     Title = "Hello, zqjq";
-    Flow = {.Kind = TZQFlowLayout::TKind::Column, .Gap = 16, .Padding = 16};
-    auto* row = Create<TIWRegion>(this);  // the button and the label side by side
-    row->SetName("RowHello");
-    row->SetParent(this);
-    row->Flow = {.Kind = TZQFlowLayout::TKind::Row, .Gap = 12, .AlignItems = "center"};
+    Flow.Kind = TZQFlowLayout::TKind::Column;  // one below the other, no pixel positions
+    Flow.Padding = 16;
+    Flow.AlignItems = "flex-start";
     auto* button = Create<TIWButton>(this);
     button->SetName("BtnHello");
-    button->SetParent(row);
+    button->SetParent(this);
     button->SetCaption("Say hello");
     auto* label = Create<TIWLabel>(this);
     label->SetName("LblHello");
-    label->SetParent(row);
+    label->SetParent(this);
     label->SetCaption("Not clicked yet");
     button->OnAsyncClick = TNotifyEvent(this, [this, label](TObject*) {
       label->SetCaption(Format("Hello #%d from the server", ++clicks_));
@@ -48,6 +46,8 @@ class THelloForm : public TIWAppForm {
 ZQ_IMPLEMENT_CLASS(THelloForm) {}
 
 int main(int argc, char** argv) {
-  return ZQRun(argc, argv, {.AppName = "hello", .WebRoot = HELLO_WEBROOT},
-               [](TIWApplication& app) { return Create<THelloForm>(&app); });
+  TZQRunOptions options;  // the defaults; the command line and ZQ_* override them
+  options.AppName = "hello";
+  options.WebRoot = HELLO_WEBROOT;
+  return ZQRun(argc, argv, options, [](TIWApplication& app) { return Create<THelloForm>(&app); });
 }
