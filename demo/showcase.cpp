@@ -12,6 +12,7 @@
 #include "foundation/properties.h"
 #include "framework/links.h"
 #include "host/context.h"
+#include "host/look.h"
 #include "host/servercontroller.h"
 
 namespace zqdemo {
@@ -25,7 +26,6 @@ namespace {
 // come from the jQuery UI theme (ui-widget-* classes) except the source box.
 constexpr std::string_view kStyle = R"css(
 *,*::before,*::after{box-sizing:border-box}
-body{margin:0;font-family:system-ui,-apple-system,"Segoe UI",Roboto,Helvetica,Arial,sans-serif;font-size:15px;line-height:1.45}
 .zqd-app{min-height:100vh;border:0;border-radius:0}
 .zqd-header{display:flex;flex-wrap:wrap;align-items:center;gap:6px 16px;padding:10px 16px;border-width:0 0 1px 0;border-radius:0}
 .zqd-header h1{margin:0;font-size:1.25em;flex:1 1 auto}
@@ -46,6 +46,7 @@ body{margin:0;font-family:system-ui,-apple-system,"Segoe UI",Roboto,Helvetica,Ar
 .zqd-bar>*{position:static!important;width:auto!important;max-width:100%}
 .zqd-code{margin:0 0 24px}
 .zqd-code summary{cursor:pointer;margin:0 0 6px;font-weight:600}
+.zqd-copy{margin:0 0 6px}
 .zqd-code pre{margin:0;padding:10px 12px;max-height:560px;overflow:auto;font:13px/1.45 ui-monospace,SFMono-Regular,Menlo,Consolas,monospace;background:#f6f8fa;color:#1f2328;border:1px solid #d0d7de;border-radius:4px}
 @media (max-width:760px){
 .zqd-layout{display:block}
@@ -60,25 +61,25 @@ body{margin:0;font-family:system-ui,-apple-system,"Segoe UI",Roboto,Helvetica,Ar
 }
 )css";
 
-// The theme switcher (kept in the browser's local storage) and the jQuery UI
-// look of the host's buttons and inputs, given again to replaced elements.
+// The theme switcher (kept in the browser's local storage): it changes the
+// theme the library's look links (host/look.h), which also dresses the
+// host's buttons and inputs in it.
 constexpr std::string_view kScript = R"js(
 (function(){
-var key="zqdemo.theme",select=document.getElementById("zqd-theme"),link=document.getElementById("zqd-theme-css");
+var key="zqdemo.theme",select=document.getElementById("zqd-theme"),link=document.getElementById("zq-theme");
 function use(name){
 for(var i=0;i<select.options.length;i++){var o=select.options[i];
 if(o.value===name){select.value=name;link.href=o.getAttribute("data-href");return;}}
 }
 try{var saved=window.localStorage.getItem(key);if(saved)use(saved);}catch(e){}
 select.addEventListener("change",function(){use(select.value);try{window.localStorage.setItem(key,select.value);}catch(e){}});
-function dress(root){
-var b=root.querySelectorAll("input[type=button],input[type=submit],button");
-for(var i=0;i<b.length;i++)b[i].classList.add("ui-button","ui-widget","ui-corner-all");
-var t=root.querySelectorAll("input[type=text],input:not([type]),textarea");
-for(var j=0;j<t.length;j++)t[j].classList.add("ui-widget-content","ui-corner-all");
-}
-var main=document.querySelector(".zqd-main");
-if(main){dress(main);new MutationObserver(function(){dress(main);}).observe(main,{childList:true,subtree:true});}
+document.addEventListener("click",function(e){
+var b=e.target&&e.target.closest&&e.target.closest(".zqd-copy");if(!b)return;
+var code=b.parentNode.querySelector("pre code");if(!code)return;
+function done(ok){b.textContent=ok?"Copied":"Select the code and copy it";}
+if(navigator.clipboard&&navigator.clipboard.writeText)navigator.clipboard.writeText(code.textContent).then(function(){done(true);},function(){done(false);});
+else{var r=document.createRange();r.selectNodeContents(code);var s=window.getSelection();s.removeAllRanges();s.addRange(r);done(document.execCommand&&document.execCommand("copy"));}
+});
 })();
 )js";
 
@@ -115,7 +116,7 @@ const std::vector<std::string>& InstalledThemes() {
 }
 
 std::string ThemeHref(const std::string& theme) {
-  std::string file = ZQThemeUrlBase + theme + "/" + ZQMinFile("jquery-ui.css", "jquery-ui.min.css");
+  std::string file = ZQThemeFile(theme, gServerController && gServerController->JavaScriptDebug);
   return gServerController ? gServerController->FileURL(file) : "/" + file;
 }
 
@@ -158,14 +159,10 @@ class TShowcaseLayout : public TIWLayoutMgrForm {
     body += "</ul></nav><main class=\"zqd-main\">" + ABody + "</main></div></div>";
     body += "<script type=\"text/javascript\">" + std::string(kScript) + "</script>";
 
+    // The viewport meta, the theme and the dressing of the controls come
+    // with the library's look; the frame adds its own rules.
     std::string html = TIWLayoutMgrForm::RenderPage(AForm, APage, body);
-    // The theme after the page's own stylesheets, so that it wins.
-    std::string head =
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n";
-    if (!themes.empty())
-      head += "<link id=\"zqd-theme-css\" rel=\"stylesheet\" type=\"text/css\" href=\"" +
-              HTMLEscape(ThemeHref(themes.front())) + "\">\r\n";
-    head += "<style>" + std::string(kStyle) + "</style>\r\n";
+    std::string head = "<style>" + std::string(kStyle) + "</style>\r\n";
     size_t at = html.find("</head>");
     if (at != std::string::npos) html.insert(at, head);
     return html;
@@ -269,8 +266,9 @@ std::string DemoSourceHtml(const TDemoPageInfo& AInfo) {
   const TDemoPageText& t = DemoPageText(AInfo);
   if (t.source.empty()) return {};
   return "<details class=\"zqd-code\" open><summary>The C++ of this page: demo/pages/" +
-         HTMLEscape(BaseName(AInfo.file)) + "</summary><pre><code>" + HTMLEscape(t.source) +
-         "</code></pre></details>";
+         HTMLEscape(BaseName(AInfo.file)) +
+         "</summary><button type=\"button\" class=\"zqd-copy\">Copy the code</button><pre><code>" +
+         HTMLEscape(t.source) + "</code></pre></details>";
 }
 
 std::unique_ptr<TIWLayoutMgr> MakeShowcaseLayout(std::string APage) {

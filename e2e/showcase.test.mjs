@@ -204,16 +204,28 @@ test('the theme switcher changes the jQuery UI theme and keeps it', async () => 
   // the other theme's stylesheet loaded (a failed load would be among the errors) and applies
   await page.waitForFunction((b) => getComputedStyle(document.querySelector('.zqd-header')).backgroundColor !== b,
     before, { timeout: 15000 });
-  assert.match(await page.$eval('#zqd-theme-css', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
+  assert.match(await page.$eval('#zq-theme', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
   await settled();
   await page.reload();
   assert.equal(await page.$eval('#zqd-theme', (s) => s.value), other);
-  assert.match(await page.$eval('#zqd-theme-css', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
+  assert.match(await page.$eval('#zq-theme', (l) => l.href), new RegExp(`/${other}/jquery-ui`));
   // back to the default for the other tests of this browser
   await page.selectOption('#zqd-theme', 'base');
   await page.waitForFunction((b) => getComputedStyle(document.querySelector('.zqd-header')).backgroundColor === b,
     before, { timeout: 15000 });
   await settled();
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+test('the source panel copies the page\'s code', async () => {
+  await env.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.demo.url });
+  const { page, errors } = await open(demoPagePath('host_controls'), sizes[0]);
+  const code = await page.$eval('.zqd-code pre code', (c) => c.textContent);
+  assert.match(code, /#include/);
+  await page.click('.zqd-copy');
+  await page.waitForFunction(() => document.querySelector('.zqd-copy').textContent === 'Copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), code);
   await page.close();
   assert.deepEqual(errors, []);
 });

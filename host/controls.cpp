@@ -10,6 +10,7 @@
 #include "foundation/properties.h"
 #include "host/application.h"
 #include "host/context.h"
+#include "host/look.h"
 #include "foundation/html.h"
 #include "host/http.h"
 #include "host/servercontroller.h"
@@ -346,21 +347,170 @@ void TIWBaseControl::SetBounds(int l, int t, int w, int h) {
 
 std::string TIWBaseControl::RenderCSSClass(TIWCompContext&) { return Css; }
 
-std::string TIWBaseControl::RenderStyle(TIWCompContext&) {
+std::string TIWBaseControl::EdgeCSS(bool& AWidthSet, bool& AHeightSet) const {
+  const auto* box = dynamic_cast<const IIWBaseContainer*>(parent_);
+  if (Align != TIWAlign::alNone && box) {
+    // The room the controls docked before this one (in the parent's order)
+    // took: top and bottom first, then left and right, as the host docks.
+    int top = 0, bottom = 0, left = 0, right = 0;
+    for (const TIWBaseControl* c : box->ControlList()) {
+      if (c == this) break;
+      if (!c->GetVisible()) continue;
+      switch (c->Align) {
+        case TIWAlign::alTop: top += c->Height; break;
+        case TIWAlign::alBottom: bottom += c->Height; break;
+        case TIWAlign::alLeft: left += c->Width; break;
+        case TIWAlign::alRight: right += c->Width; break;
+        default: break;
+      }
+    }
+    // Left and right docks sit between every top and bottom dock.
+    if (Align == TIWAlign::alLeft || Align == TIWAlign::alRight || Align == TIWAlign::alClient) {
+      top = bottom = 0;
+      for (const TIWBaseControl* c : box->ControlList()) {
+        if (!c->GetVisible() || c == this) continue;
+        if (c->Align == TIWAlign::alTop) top += c->Height;
+        if (c->Align == TIWAlign::alBottom) bottom += c->Height;
+      }
+    }
+    if (Align == TIWAlign::alClient) {
+      left = right = 0;
+      for (const TIWBaseControl* c : box->ControlList()) {
+        if (!c->GetVisible() || c == this) continue;
+        if (c->Align == TIWAlign::alLeft) left += c->Width;
+        if (c->Align == TIWAlign::alRight) right += c->Width;
+      }
+    }
+    switch (Align) {
+      case TIWAlign::alTop:
+        AWidthSet = true;
+        return Format("position:absolute;left:0px;right:0px;top:%dpx;", top);
+      case TIWAlign::alBottom:
+        AWidthSet = true;
+        return Format("position:absolute;left:0px;right:0px;bottom:%dpx;", bottom);
+      case TIWAlign::alLeft:
+        AHeightSet = true;
+        return Format("position:absolute;left:%dpx;top:%dpx;bottom:%dpx;", left, top, bottom);
+      case TIWAlign::alRight:
+        AHeightSet = true;
+        return Format("position:absolute;right:%dpx;top:%dpx;bottom:%dpx;", right, top, bottom);
+      case TIWAlign::alClient:
+        AWidthSet = AHeightSet = true;
+        return Format("position:absolute;left:%dpx;right:%dpx;top:%dpx;bottom:%dpx;", left, right,
+                      top, bottom);
+      default:
+        break;
+    }
+  }
+  if (Anchors == (akLeft | akTop) || !parent_) return {};
+  // Distances to the parent's right and bottom edges, from the bounds.
+  std::string s = "position:absolute;";
+  const bool l = Anchors & akLeft, r = Anchors & akRight, t = Anchors & akTop, b = Anchors & akBottom;
+  if (l || !r) s += Format("left:%dpx;", Left);
+  if (r) s += Format("right:%dpx;", parent_->Width - Left - Width);
+  if (t || !b) s += Format("top:%dpx;", Top);
+  if (b) s += Format("bottom:%dpx;", parent_->Height - Top - Height);
+  AWidthSet = l && r;
+  AHeightSet = t && b;
+  return s;
+}
+
+bool TIWBaseControl::GetShowHint() const {
+  if (ParentShowHint && parent_) return parent_->GetShowHint();
+  return showHint_;
+}
+
+void TIWBaseControl::SetShowHint(bool AValue) {
+  showHint_ = AValue;
+  ParentShowHint = false;
+}
+
+namespace {
+
+// An attribute name an application may add: letters, digits, "-", "_", ":",
+// ".", starting with a letter; never an event handler.
+bool IsExtraParamName(const std::string& AName) {
+  if (AName.empty() || AName.size() > 64 || !std::isalpha(static_cast<unsigned char>(AName[0])))
+    return false;
+  for (char c : AName)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != ':' && c != '.')
+      return false;
+  return !(AName.size() >= 2 && std::tolower(static_cast<unsigned char>(AName[0])) == 'o' &&
+           std::tolower(static_cast<unsigned char>(AName[1])) == 'n');
+}
+
+}  // namespace
+
+std::unique_ptr<TIWHTMLTag> TIWBaseControl::RenderMarkupLanguageTag(TIWCompContext& AContext) {
+  if (!created_) {
+    created_ = true;
+    if (OnCreate) OnCreate(this);
+  }
+  auto tag = TIWBaseHTML40Component::RenderMarkupLanguageTag(AContext);
+  if (!tag) return tag;
+  if (!GetShowHint()) {
+    tag->RemoveParam("title");
+  } else if (!Hint.empty() && !tag->HasParam("title")) {
+    tag->AddStringParam("title", Hint);
+  }
+  if (!TabStop) {
+    tag->RemoveParam("tabindex");
+    tag->AddStringParam("tabindex", "-1");
+  }
+  for (const auto& [name, value] : ExtraTagParams) {
+    const std::string lower = LowerAscii(name);
+    if (!IsExtraParamName(name) || tag->HasParam(lower) || lower == "id" || lower == "style" ||
+        lower == "class" || lower == "name")
+      continue;
+    tag->AddStringParam(lower, value);
+  }
+  if (OnHTMLTag) OnHTMLTag(*this, *tag);
+  return tag;
+}
+
+bool TIWBaseControl::IsInFlow() const {
+  const auto* box = dynamic_cast<const IIWBaseContainer*>(parent_);
+  return box && box->Flow.Active();
+}
+
+std::string TIWBaseControl::RenderStyle(TIWCompContext& AContext) {
   std::string s;
   const auto& o = StyleRenderOptions;
-  if (o.RenderAbsolute && o.RenderPosition) s += Format("position:absolute;left:%dpx;top:%dpx;", Left, Top);
+  // A child of a flowing container takes its place in the flow (host/flow.h).
+  const bool inFlow = IsInFlow();
+  const auto* self = dynamic_cast<const IIWBaseContainer*>(this);
+  const bool flows = self && self->Flow.Active();
+  bool widthSet = false, heightSet = false;
+  if (o.RenderAbsolute && o.RenderPosition) {
+    if (inFlow) {
+      s += "position:relative;";
+    } else {
+      std::string edges = EdgeCSS(widthSet, heightSet);
+      s += edges.empty() ? Format("position:absolute;left:%dpx;top:%dpx;", Left, Top) : edges;
+    }
+  }
   if (o.RenderSize) {
-    if (Width > 0) s += Format("width:%dpx;", Width);
-    if (Height > 0) s += Format("height:%dpx;", Height);
+    if (Width > 0 && !widthSet)
+      s += Format(inFlow || flows ? "width:%dpx;max-width:100%%;" : "width:%dpx;", Width);
+    // A flowing container grows with its children.
+    if (Height > 0 && !heightSet) s += Format(flows ? "min-height:%dpx;" : "height:%dpx;", Height);
   }
   if (o.RenderZIndex && ZIndex != 0) s += Format("z-index:%d;", ZIndex);
   if (o.RenderFont && font_) s += font_->RenderCSS();
   if (Cursor != TIWCursor::crAuto) s += std::string("cursor:") + kCursorCSS[static_cast<int>(Cursor)] + ";";
+  if (flows) {
+    s += ZQFlowContainerCSS(self->Flow);
+    const std::string id = dynamic_cast<const TIWAppForm*>(this) ? std::string("SubmitForm") : HTMLName();
+    const std::string rule = ZQFlowStackRule(id, self->Flow);
+    TIWPageContext40* page = AContext.PageContext();
+    if (!rule.empty() && page && page->GetStyles().find(rule) == std::string::npos) page->AddStyle(rule);
+  }
   return s;
 }
 
 void TIWBaseControl::RenderAsyncCommonProperties(TIWHTMLTag& ATag, unsigned removeMask) const {
+  // In a flow the browser places the control: no left and top.
+  if (IsInFlow()) removeMask |= (1u << acpLeft) | (1u << acpTop);
   auto on = [&](TIWAsyncCommonProperty p) { return (removeMask & (1u << p)) == 0; };
   if (on(acpVisible)) ATag.AddStringParam("visible", GetVisible() ? "true" : "false");
   if (on(acpEnabled)) ATag.AddStringParam("enabled", Enabled ? "true" : "false");
@@ -476,6 +626,7 @@ std::string TIWLayoutMgr::ScriptSection(TIWPageContext40& APage) {
 
 std::string TIWLayoutMgr::RenderPage(TIWAppForm& AForm, TIWPageContext40& APage, const std::string& ABody) {
   std::string head = "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n";
+  head += ZQLookHead(gServerController);  // host/look.h
   head += "<title>" + HTMLEscape(AForm.Title) + "</title>\r\n";
   for (const auto& line : APage.ExtraHeader()) head += line + "\r\n";
   head += APage.RenderLinkFiles();
@@ -743,6 +894,13 @@ void TIWEdit::SetText(const std::string& v) {
 }
 
 std::unique_ptr<TIWHTMLTag> TIWEdit::RenderHTML(TIWCompContext&) {
+  if (!Editable && NonEditableAsLabel) {
+    // Shown as a label: the text (never a password's), no input to post.
+    auto label = std::make_unique<TIWHTMLTag>("span");
+    label->AddStringParam("id", HTMLName());
+    if (!PasswordPrompt) label->AddText(text_);
+    return label;
+  }
   auto tag = std::make_unique<TIWHTMLTag>("input", TIWHTMLTag::TClosingTag::ctdNone);
   tag->AddStringParam("type", PasswordPrompt ? "password" : "text");
   tag->AddStringParam("id", HTMLName());
@@ -752,6 +910,7 @@ std::unique_ptr<TIWHTMLTag> TIWEdit::RenderHTML(TIWCompContext&) {
   if (MaxLength > 0) tag->AddIntegerParam("maxlength", MaxLength);
   if (!Hint.empty()) tag->AddStringParam("title", Hint);
   if (!Enabled) tag->AddBoolParam("disabled");
+  if (!Editable) tag->AddBoolParam("readonly");
   tag->AddStringParam("oninput", "AddChangedControl(" + JSString(HTMLName()) + ");");
   return tag;
 }

@@ -25,6 +25,7 @@
 
 #include "foundation/component.h"
 #include "foundation/delegate.h"
+#include "host/flow.h"
 
 namespace zq {
 
@@ -125,6 +126,9 @@ class IIWBaseContainer {
   virtual void DoPostRenderProcessing(TIWHTMLTag* ATag, TIWCompContext& AContext, TComponent* AChild);
   // Renders the children whose parent's RenderInvisibleControls is set, hidden.
   bool RenderInvisibleControls = true;
+  // How the children are placed: by their bounds (the default) or as a flow
+  // (host/flow.h).
+  TZQFlowLayout Flow;
 
  protected:
   friend class TIWBaseControl;
@@ -248,6 +252,15 @@ enum TIWAsyncCommonProperty {
   acpVisible = 0, acpEnabled = 1, acpLeft = 2, acpTop = 3, acpWidth = 4, acpHeight = 5, acpZIndex = 6
 };
 
+// Docking of a control in its parent (Align): to an edge, taking the whole
+// width (top, bottom) or height (left, right) left by the controls docked
+// before it, or the whole client area that remains.
+enum class TIWAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The edges of its parent a control keeps its distance to (Anchors): with
+// both left and right it stretches with the parent's width, with right only
+// it keeps to the right edge (top and bottom likewise).
+enum TIWAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
 // A visual control, placed in a container through its Parent.
 class TIWBaseControl : public TIWBaseHTML40Component {
   ZQ_CLASS(TIWBaseControl, TIWBaseHTML40Component)
@@ -276,20 +289,50 @@ class TIWBaseControl : public TIWBaseHTML40Component {
   TIWStyleRenderOptions StyleRenderOptions;
   void SetBounds(int l, int t, int w, int h);
 
+  // Layout by the parent's edges (rendered as CSS offsets, see TIWAlign and
+  // TIWAnchor); ignored in a flow.
+  TIWAlign Align = TIWAlign::alNone;
+  unsigned Anchors = akLeft | akTop;
+  // The Hint is the element's title while the control shows hints: its own
+  // ShowHint, or with ParentShowHint its parent's (a control without parent
+  // shows them). Setting ShowHint clears ParentShowHint.
+  bool ParentShowHint = true;
+  bool GetShowHint() const;
+  void SetShowHint(bool AValue);
+  // false: the control is left out of the keyboard's tab order (tabindex -1).
+  bool TabStop = true;
+  // Further attributes of the element, one "name=value" a line, written
+  // escaped. A name that is not an attribute name, or names an event
+  // handler ("on..."), or an attribute the control writes itself, is left out.
+  std::vector<std::pair<std::string, std::string>> ExtraTagParams;
+  // Called with the control's finished tag on every render (it may change it).
+  std::function<void(TIWBaseControl&, TIWHTMLTag&)> OnHTMLTag;
+  // Fires once, before the control first renders (its form and parent set).
+  TNotifyEvent OnCreate;
+  // Adds the hint, tab stop and extra attributes, fires OnCreate and OnHTMLTag.
+  std::unique_ptr<TIWHTMLTag> RenderMarkupLanguageTag(TIWCompContext& AContext) override;
+
   TIWFont* Font() const { return font_.get(); }
 
   std::string RenderCSSClass(TIWCompContext& AContext) override;
   std::string RenderStyle(TIWCompContext& AContext) override;
-  // Adds the common async properties, leaving out the ordinals in removeMask.
+  // Adds the common async properties, leaving out the ordinals in removeMask
+  // (and left and top for a control in a flow).
   void RenderAsyncCommonProperties(TIWHTMLTag& ATag, unsigned removeMask) const;
+  // Whether the parent lays its children out as a flow (host/flow.h).
+  bool IsInFlow() const;
 
  protected:
   // Creates the font object; subclasses may give one with other defaults.
   virtual TIWFont* CreateFont();
 
  private:
+  // The position declarations by Align or Anchors ("" for plain bounds).
+  std::string EdgeCSS(bool& AWidthSet, bool& AHeightSet) const;
   TIWBaseControl* parent_ = nullptr;
   Owned<TIWFont> font_;
+  bool showHint_ = true;
+  bool created_ = false;
 };
 
 // A container control that renders as a positioned element with children.
@@ -482,6 +525,12 @@ class TIWEdit : public TIWBaseControl, public IIWInputControl {
   void SetText(const std::string& v);
   int MaxLength = 0;
   bool PasswordPrompt = false;
+  // Editable off: the text cannot be changed (read-only; the server takes
+  // no posted value for it, nor while the edit is disabled). With
+  // NonEditableAsLabel it is shown as a label, not an input.
+  bool Editable = true;
+  bool NonEditableAsLabel = false;
+  bool GetEditable() const override { return Editable && Enabled; }
   TNotifyEvent OnChange;  // the posted value differs from the text
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override;

@@ -54,6 +54,23 @@ std::string Demangle(const char* AName) {
   return status == 0 && d ? std::string(d.get()) : std::string(AName);
 }
 
+// Hands a record to the hook; before start-up (or after shutdown) nothing is
+// lost: the default line.
+void Emit(const TZQLogRecord& ARecord) {
+  TZQLogHook hook;
+  {
+    TLogState& s = State();
+    std::lock_guard<std::mutex> g(s.Lock);
+    hook = s.Hook;
+  }
+  if (!hook) hook = &WriteDefault;
+  try {
+    hook(ARecord);
+  } catch (...) {
+    // A failing log hook does not turn into a second failure of the request.
+  }
+}
+
 }  // namespace
 
 TZQLogHook ZQSetLogHook(TZQLogHook AHook) {
@@ -88,15 +105,17 @@ std::string ZQFormatLogRecord(const TZQLogRecord& ARecord) {
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                 static_cast<int>(ms % 1000));
   std::string line = stamp;
-  line += " zq error session=";
+  line += ARecord.Error ? " zq error session=" : " zq info session=";
   AppendClean(line, ARecord.SessionLabel.empty() ? "-" : ARecord.SessionLabel);
   line += " path=";
   AppendClean(line, ARecord.Path.empty() ? "-" : ARecord.Path);
   line += " where=";
   AppendClean(line, ARecord.Where);
   line += " ";
-  AppendClean(line, ARecord.ExceptionClass);
-  line += ": ";
+  if (!ARecord.ExceptionClass.empty()) {
+    AppendClean(line, ARecord.ExceptionClass);
+    line += ": ";
+  }
   AppendClean(line, ARecord.Message);
   return line;
 }
@@ -123,19 +142,17 @@ void ZQLogCurrentException(const TIWApplication* ASession, const THTTPRequest* A
   r.SessionLabel = ASession ? ZQLogSessionLabel(*ASession) : std::string("-");
   if (ARequest) r.Path = ARequest->URL.substr(0, ARequest->URL.find('?'));
   r.Where = std::string(AWhere);
-  TZQLogHook hook;
-  {
-    TLogState& s = State();
-    std::lock_guard<std::mutex> g(s.Lock);
-    hook = s.Hook;
-  }
-  // Before start-up (or after shutdown) nothing is lost: the default line.
-  if (!hook) hook = &WriteDefault;
-  try {
-    hook(r);
-  } catch (...) {
-    // A failing log hook does not turn into a second failure of the request.
-  }
+  Emit(r);
+}
+
+void ZQLogEvent(std::string_view AWhere, std::string_view AMessage, bool AError) {
+  TZQLogRecord r;
+  r.Time = std::chrono::system_clock::now();
+  r.SessionLabel = "-";
+  r.Where = std::string(AWhere);
+  r.Message = std::string(AMessage);
+  r.Error = AError;
+  Emit(r);
 }
 
 bool ZQIsSilentAbort() {

@@ -30,6 +30,9 @@ struct TZQLogRecord {
   std::string Where;           // "callback", "submit", "render", "request"
   std::string ExceptionClass;  // demangled type name, "unknown" for a non-std exception
   std::string Message;         // what(), "" for a non-std exception
+  // A failure ("zq error"), or an event of the application's life such as its
+  // start and stop ("zq info", ZQLogEvent).
+  bool Error = true;
 };
 
 using TZQLogHook = std::function<void(const TZQLogRecord&)>;
@@ -43,10 +46,16 @@ void ZQInstallLog();
 void ZQRemoveLog();
 
 // The default line: "<UTC time> zq error session=<label> path=<path>
-// where=<where> <class>: <message>". Control characters (CR and LF among
+// where=<where> <class>: <message>" ("zq info" for an event that is no
+// failure, and no "<class>: " when there is no exception class). Control characters (CR and LF among
 // them) of the path and the message are written as "\xNN", so that no text a
 // client sends can start a line of its own.
 std::string ZQFormatLogRecord(const TZQLogRecord& ARecord);
+
+// One record of the application's life outside a request (the runner's
+// start, stop, or a setting it refuses), through the same hook: Where names
+// the step ("start", "stop"), no exception class, the message as given.
+void ZQLogEvent(std::string_view AWhere, std::string_view AMessage, bool AError = false);
 
 // The name a log line gives a session: its label (TIWApplication::Label),
 // no secret (not the cookie's value).

@@ -389,8 +389,10 @@ void DeliverInputs(TIWAppForm& form, const THTTPRequest& req) {
                                     [](const auto& f) { return f.first != kTokenField; });
   if (!anyValue && req.Files().empty()) return;
   std::vector<IIWInputControl*> inputs;
+  // A control that is not editable (read-only, or disabled: the browser posts
+  // neither) takes no posted value, whatever a client sends.
   for (TIWBaseHTML40Component* c : form.AllComponents())
-    if (auto* in = dynamic_cast<IIWInputControl*>(c)) inputs.push_back(in);
+    if (auto* in = dynamic_cast<IIWInputControl*>(c); in && in->GetEditable()) inputs.push_back(in);
   if (inputs.empty()) return;
   for (const auto& [name, value] : fields) {
     if (name == kTokenField) continue;

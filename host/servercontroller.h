@@ -150,6 +150,12 @@ class TIWServerController : public TComponent {
   // generic message.
   bool ShowErrorDetails = false;
   std::string GetVersion() const { return Version; }
+  // The look of every page (host/look.h): the viewport meta, the jQuery UI
+  // theme of this name (a folder of the web root's theme folder) and the
+  // library's stylesheet that dresses the host's controls in it. An
+  // application that brings its own look turns DefaultLook off.
+  std::string Theme = "base";
+  bool DefaultLook = true;
 
   // The application's main form, made for every new session.
   using TMainFormFactory = std::function<TIWAppForm*(TIWApplication&)>;

@@ -44,3 +44,14 @@ while read -r src; do
   curl -fsS --max-time 10 -o /dev/null "${url%/}$src" || { echo "check-install: $src is not served"; exit 1; }
 done <<<"$scripts"
 echo "check-install: examples/hello built against the installed package and served $url"
+
+# The same application in chromium at a phone's and a desktop's size
+# (e2e/example/hello.test.mjs), when the browser tests can run here.
+kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""
+if [ -x /usr/bin/chromium ] && [ -d e2e/node_modules/playwright-core ]; then
+  ZQ_DEMO_BIN="$scratch/hello/hello" ZQ_WEBROOT="$scratch/prefix/share/zqjq/webroot" \
+    timeout --kill-after=30 300 node --test e2e/example/hello.test.mjs
+else
+  echo "check-install: no chromium or e2e/node_modules: the browser test of hello did not run" >&2
+  exit 1
+fi

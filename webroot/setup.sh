@@ -124,6 +124,8 @@ patch_label jq/jqPlot/plugins/jqplot.meterGaugeRenderer.js this.label
 
 # The library stylesheet has one form; its ".min" name links the same rules.
 place css/zqcss.css css/zqcss.min.css
+# The default look's stylesheet (host/look.h), likewise.
+place css/zqlook.css css/zqlook.min.css
 
 # Our own scripts: every tracked NAME.js gets NAME.min.js, minified with terser.
 # Licence and copyright comments stay in the minified file (the plug-ins' MIT

@@ -59,5 +59,15 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   done < <(git ls-files webroot | grep -v -e '^webroot/package\(-lock\)\?\.json$' -e '^webroot/setup\.sh$')
 fi
 
+# The README's first form is examples/hello/hello.cpp as it is.
+first=$(sed -n '/^<!-- first-form -->$/,/^<!-- \/first-form -->$/p' README.md | sed '1,2d;$d' | sed '$d')
+[ "$first" = "$(cat examples/hello/hello.cpp)" ] ||
+  fault "README.md's first form (between <!-- first-form --> and <!-- /first-form -->) differs from examples/hello/hello.cpp"
+
+# The guide shows examples/guide/guide.cpp (built as zq_guide) as it is.
+guide=$(sed -n '/^<!-- guide-code -->$/,/^<!-- \/guide-code -->$/p' docs/guide.md | sed '1,2d;$d' | sed '$d')
+[ "$guide" = "$(cat examples/guide/guide.cpp)" ] ||
+  fault "docs/guide.md's code (between <!-- guide-code --> and <!-- /guide-code -->) differs from examples/guide/guide.cpp"
+
 [ "$faults" -eq 0 ] || { echo "docs: $faults fault(s)"; exit 1; }
 echo "docs: the component docs and the web root doc are complete"

@@ -79,7 +79,12 @@ TEST(HostPage, FullPageWritesEachLinkOnceAndScriptsInOrder) {
   const std::string& token = host.Token();
 
   std::string head =
-      "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n<title>Demo &lt;page&gt;</title>\r\n"
+      "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+      "<link id=\"zq-theme\" rel=\"stylesheet\" type=\"text/css\" href=\"/ui-themes/base/jquery-ui.min.css?v=1.0.0\">\r\n"
+      "<link id=\"zq-look\" rel=\"stylesheet\" type=\"text/css\" href=\"/css/zqlook.min.css?v=1.0.0\">\r\n"
+      "<script type=\"text/javascript\" defer src=\"/zq.look.min.js?v=1.0.0\"></script>\r\n"
+      "<title>Demo &lt;page&gt;</title>\r\n"
       "<link rel=\"stylesheet\" type=\"text/css\" href=\"/css/widget.css?v=1\">\r\n"
       "<script type=\"text/javascript\" src=\"/jq/jquery.min.js?v=1.0.0\"></script>\r\n"
       "<script type=\"text/javascript\" src=\"/zq.runtime.min.js?v=1.0.0\"></script>\r\n"
@@ -326,6 +331,61 @@ TEST(HostPage, ContentFilesAndClippedRegions) {
   EXPECT_EQ(Count(page, "src=\"/jq/x.js?v=1.0.0\""), 1u);
   EXPECT_NE(page.find("jQuery(function(){\r\nxReady();\r\n});"), std::string::npos);
   EXPECT_NE(page.find("<div id=\"R\" class=\" IWCLIPCONTROL\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// The default look: every page has the viewport meta, links the theme the
+// controller names and the library's look; an application turns it off.
+TEST(HostPageLook, ThemeSettingDebugFilesAndTurningItOff) {
+  {
+    THostFixture host(BuildForm, [](TIWServerController& sc) {
+      sc.Theme = "redmond";
+      sc.JavaScriptDebug = true;
+      sc.URLBase = "/app";
+      sc.FileVersion = "3";
+    });
+    const std::string& page = host.FirstPage().Body();
+    const std::string look =
+        "<meta charset=\"utf-8\">\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+        "<link id=\"zq-theme\" rel=\"stylesheet\" type=\"text/css\" "
+        "href=\"/app/ui-themes/redmond/jquery-ui.css?v=3\">\r\n"
+        "<link id=\"zq-look\" rel=\"stylesheet\" type=\"text/css\" href=\"/app/css/zqlook.css?v=3\">\r\n"
+        "<script type=\"text/javascript\" defer src=\"/app/zq.look.js?v=3\"></script>\r\n<title>";
+    EXPECT_NE(page.find(look), std::string::npos) << page.substr(0, 600);
+    // The look comes before the page's own stylesheets, which win over it.
+    EXPECT_LT(page.find("zq-look"), page.find("/css/widget.css"));
+  }
+  {
+    THostFixture host(BuildForm, [](TIWServerController& sc) { sc.DefaultLook = false; });
+    const std::string& page = host.FirstPage().Body();
+    EXPECT_EQ(page.find("viewport"), std::string::npos);
+    EXPECT_EQ(page.find("ui-themes/"), std::string::npos);
+    EXPECT_EQ(page.find("zqlook"), std::string::npos);
+    EXPECT_EQ(page.find("zq.look"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">\r\n<title>Demo &lt;page&gt;</title>"),
+              std::string::npos);
+  }
+  {
+    // A theme name is the application's setting, yet it cannot end the
+    // attribute it is written into; no theme: no theme link.
+    THostFixture host(BuildForm, [](TIWServerController& sc) { sc.Theme = "x\"><script>"; });
+    const std::string& page = host.FirstPage().Body();
+    EXPECT_NE(page.find("href=\"/ui-themes/x&quot;&gt;&lt;script&gt;/jquery-ui.min.css"),
+              std::string::npos);
+    EXPECT_EQ(page.find("x\"><script>"), std::string::npos);
+  }
+  {
+    THostFixture host(BuildForm, [](TIWServerController& sc) { sc.Theme.clear(); });
+    const std::string& page = host.FirstPage().Body();
+    EXPECT_EQ(page.find("zq-theme"), std::string::npos);
+    EXPECT_NE(page.find("id=\"zq-look\""), std::string::npos);
+  }
 }
 
 }  // namespace
