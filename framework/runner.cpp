@@ -68,6 +68,7 @@ constexpr TEnvName kEnvNames[] = {
     {"ZQ_MAX_REQUEST_SIZE", "max_request_size"},
     {"ZQ_MAX_UPLOAD_SIZE", "max_upload_size"},
     {"ZQ_SESSION_TIMEOUT", "session_timeout"},
+    {"ZQ_DRAIN_SECONDS", "drain_seconds"},
 };
 
 void ReadConfigFile(TZQRunOptions& AOptions, const std::string& APath) {
@@ -93,6 +94,8 @@ void ZQApplyRunSetting(TZQRunOptions& AOptions, std::string_view AKey, std::stri
     AOptions.WebRoot = value;
   } else if (AKey == "workers") {
     AOptions.Workers = Number<int>(AKey, value, 1, 1024);
+  } else if (AKey == "drain_seconds") {
+    AOptions.DrainSeconds = Number<int>(AKey, value, 0, 3600);
   } else if (AKey == "debug") {
     AOptions.Debug = Boolean(AKey, value);
   } else if (AKey == "cache_dir") {
@@ -162,8 +165,8 @@ std::string ZQRunUsage(std::string_view AProgram) {
          "  --debug            plain (not minified) client files and multi-line scripts\n"
          "Settings of the file and the environment (ZQ_<NAME>): port, address, webroot,\n"
          "workers, debug, cache_dir, theme, max_request_size, max_upload_size,\n"
-         "session_timeout; the command line wins over the environment, which wins\n"
-         "over the file.\n";
+         "session_timeout, drain_seconds; the command line wins over the environment,\n"
+         "which wins over the file.\n";
 }
 
 bool ZQReadRunSettings(TZQRunOptions& AOptions, int argc, const char* const* argv,
@@ -314,6 +317,8 @@ int TZQRunner::Start() {
 void TZQRunner::Stop() {
   if (!running_) return;
   running_ = false;
+  // Requests in flight finish (within the bound) before anything ends.
+  server_->Drain(std::chrono::seconds(options_.DrainSeconds));
   server_->Stop();
   // Logged while the library's hook is still in place.
   ZQLogEvent("stop", options_.AppName + ": stopped after " +

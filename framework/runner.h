@@ -68,6 +68,10 @@ struct TZQRunOptions {
   size_t MaxUploadSize = 0;
   // Seconds; 0 keeps the controller's default.
   int SessionTimeout = 0;
+  // Seconds a stop (SIGTERM, SIGINT) gives the requests in flight to finish
+  // before their connections are closed; new connections are refused
+  // meanwhile, then every session ends with its hooks.
+  int DrainSeconds = 10;
   // Called with the controller before the library starts: further settings.
   std::function<void(TIWServerController&)> Configure;
   // Called after the library started, before the first request: content

@@ -124,7 +124,8 @@ TEST(RunnerSettings, FileThenEnvironmentThenCommandLine) {
                                    "  address=0.0.0.0  \n"
                                    "workers = 3\r\n"
                                    "max_upload_size = 200000000\n"
-                                   "theme = redmond\n");
+                                   "theme = redmond\n"
+                                   "drain_seconds = 3\n");
   TEnv env{{"ZQ_CONFIG", conf}, {"ZQ_PORT", "9100"}, {"ZQ_DEBUG", "yes"}};
   TZQRunOptions o;
   const char* argv[] = {"app", "--port", "9200", "--webroot", "/srv/web"};
@@ -134,6 +135,7 @@ TEST(RunnerSettings, FileThenEnvironmentThenCommandLine) {
   EXPECT_EQ(o.Workers, 3);           // file, "\r\n" line end
   EXPECT_EQ(o.MaxUploadSize, 200000000u);
   EXPECT_EQ(o.Theme, "redmond");
+  EXPECT_EQ(o.DrainSeconds, 3);
   EXPECT_TRUE(o.Debug);              // environment
   EXPECT_EQ(o.WebRoot, "/srv/web");  // command line
 
