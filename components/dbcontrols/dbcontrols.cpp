@@ -162,7 +162,7 @@ void TIWZQDBNavigator::BtnClick(TIWZQNavigateBtn ABtn) {
       case nbInsert: ds->Insert(); break;
       case nbDelete: ds->Delete(); break;
       case nbEdit: ds->Edit(); break;
-      case nbPost: ds->UpdateRecord(); ds->Post(); break;
+      case nbPost: ds->Post(); break;
       case nbCancel: ds->Cancel(); break;
       case nbRefresh: ds->Refresh(); break;
     }
