@@ -203,7 +203,7 @@ class TDataPage : public TDemoPage {
       auto* b = Create<TActionButton>(&AForm);
       b->SetName(i == 0 ? "BtnVip1" : "BtnVip2");
       b->SetParent(i == 0 ? static_cast<TIWBaseControl*>(detail_) : &AForm);
-      b->SetBounds(i == 0 ? 8 : 552, i == 0 ? y + 64 : ATop + 340, 220, 28);
+      b->SetBounds(i == 0 ? 8 : 740, i == 0 ? y + 64 : ATop + 340, 190, 28);
       b->SetAction(vip_);
     }
     auto* menu = Create<TIWZQJQContextMenu>(&AForm);
@@ -221,6 +221,7 @@ class TDataPage : public TDemoPage {
 
   // The current row into the detail; the edits open only while editing.
   void Show() {
+    if (writing_) return;  // the edits hold the values being written
     TDataSet* ds = customers_.get();
     const bool active = ds && ds->Active();
     const bool editing = active && (ds->State() == dsEdit || ds->State() == dsInsert);
@@ -248,6 +249,14 @@ class TDataPage : public TDemoPage {
 
   // The edits into the fields (a value the field refuses raises, naming it).
   void Write() {
+    writing_ = true;
+    struct Done {
+      TDataPage* p;
+      ~Done() {
+        p->writing_ = false;
+        p->Show();
+      }
+    } done{this};
     for (auto& [field, edit] : edits_) {
       TField* f = customers_->FieldByName(field);
       if (f->AsString() != edit->GetText()) f->SetEditText(edit->GetText());
@@ -262,7 +271,7 @@ class TDataPage : public TDemoPage {
     if (r.Rows.empty()) return stored_->SetCaption("The row is not in the database");
     std::string s = "Stored:";
     for (const TFieldValue& v : r.Rows[0]) s += " " + v.value_or("(null)") + " |";
-    s.pop_back();
+    s.resize(s.size() - 2);
     stored_->SetCaption(s);
   }
 
@@ -291,6 +300,7 @@ class TDataPage : public TDemoPage {
   TIWLabel* orders_ = nullptr;
   TIWLabel* stored_ = nullptr;
   TAction* vip_ = nullptr;
+  bool writing_ = false;
 };
 
 void TDetailLink::DataEvent(TDataEvent AEvent, std::intptr_t AInfo) {
