@@ -1,0 +1,317 @@
+// Data: a grid of customers a page at a time, the detail of the selected
+// customer, a navigator and an action, over a SQLite database the demo
+// creates and seeds when it starts.
+//
+// Each session has its own connection and dataset over the one database, so
+// a row changed by another session since it was read is reported on post,
+// never overwritten. After each post the page reads the row again on a
+// connection of its own and shows what the database now holds.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "components/contextmenu/contextmenu.h"
+#include "components/dbcontrols/dbcontrols.h"
+#include "data/actions.h"
+#include "data/sqldataset.h"
+#include "data/sqlite/sqliteconnection.h"
+#include "demoform.h"
+#include "framework/scriptcontainer.h"
+#include "host/application.h"
+
+namespace zqdemo {
+
+namespace {
+
+using namespace zq;
+
+// The demo's database: a file in the temporary folder, created and seeded once
+// per process (customers and their orders) and removed when the demo exits.
+const std::string& DemoDatabase() {
+  static std::string path;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    path = (std::filesystem::temp_directory_path() / ("zqjq-demo-" + std::to_string(::getpid()) + ".db")).string();
+    std::remove(path.c_str());
+    TSQLiteConnection db(path);
+    db.ExecuteScript(
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL, country TEXT, city TEXT,"
+        " balance NUMERIC NOT NULL DEFAULT 0 CHECK (balance >= 0), vip INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL REFERENCES customers(id)"
+        " ON DELETE CASCADE, ordered TEXT NOT NULL, amount NUMERIC NOT NULL);"
+        "BEGIN;");
+    const char* first[] = {"Ada", "Ben", "Chloé", "Dmitri", "Eva", "Farid", "Greta", "Hiro", "Inès", "Jonas"};
+    const char* last[] = {"Martin", "Schmidt", "García", "Rossi", "Novak", "Dubois", "Silva", "Tanaka", "Berg",
+                          "O'Neill"};
+    const char* places[][2] = {{"France", "Lyon"},   {"Germany", "Bremen"}, {"Spain", "Sevilla"},
+                               {"Italy", "Torino"},  {"Japan", "Osaka"},    {"Portugal", "Porto"},
+                               {"Norway", "Bergen"}, {"Ireland", "Cork"}};
+    unsigned seed = 20240611;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int i = 0; i < 300; ++i) {
+      const auto* place = places[next() % 8];
+      db.Execute("INSERT INTO customers (name, country, city, balance, vip) VALUES (?, ?, ?, ?, ?)",
+                 {std::string(first[i % 10]) + " " + last[(i / 10) % 10], place[0], place[1],
+                  std::to_string(next() % 5000) + "." + std::to_string(10 + next() % 90),
+                  std::to_string(next() % 7 == 0 ? 1 : 0)});
+      for (unsigned o = 0, n = 1 + next() % 6; o < n; ++o) {
+        char date[16];
+        std::snprintf(date, sizeof date, "2024-%02u-%02u", 1 + next() % 12, 1 + next() % 28);
+        db.Execute("INSERT INTO orders (customer_id, ordered, amount) VALUES (?, ?, ?)",
+                   {std::to_string(i + 1), std::string(date), std::to_string(5 + next() % 400) + ".00"});
+      }
+    }
+    db.ExecuteScript("COMMIT;");
+    std::atexit([] {
+      for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    });
+  });
+  return path;
+}
+
+// A plain button an action drives (caption, enabled, hint, visibility, click).
+class TActionButton : public TIWButton, public IIWZQActionControl {
+ public:
+  using TIWButton::TIWButton;
+  void SetAction(TBasicAction* AAction) {
+    if (!link_) link_.reset(Create<TIWZQActionLink>(static_cast<TObject*>(this)));
+    link_->SetAction(AAction);
+    if (auto* a = dynamic_cast<TCustomAction*>(AAction)) {
+      SetCaption(a->GetCaption());
+      Enabled = a->GetEnabled();
+    }
+    // The server asks the action, which runs only while enabled.
+    OnAsyncClick = TNotifyEvent(this, [this](TObject*) {
+      if (link_) link_->Execute();
+    });
+  }
+  void BeforeDestruction() override {
+    link_.reset();
+    TIWButton::BeforeDestruction();
+  }
+
+  std::string GetControlCaption() override { return GetCaption(); }
+  void SetControlCaption(const std::string& AValue) override { SetCaption(AValue); }
+  bool GetControlEnabled() override { return Enabled; }
+  void SetControlEnabled(bool AValue) override {
+    if (Enabled == AValue) return;
+    Enabled = AValue;
+    Invalidate();
+  }
+  std::string GetControlHint() override { return Hint; }
+  void SetControlHint(const std::string& AValue) override { Hint = AValue; }
+  int GetControlImageIndex() override { return -1; }
+  void SetControlImageIndex(int) override {}
+  int GetControlShortCut() override { return 0; }
+  void SetControlShortCut(int) override {}
+  bool GetControlVisible() override { return GetVisible(); }
+  void SetControlVisible(bool AValue) override { SetVisible(AValue); }
+  TNotifyEvent GetControlOnClick() override { return onClick_; }
+  void SetControlOnClick(TNotifyEvent AValue) override { onClick_ = AValue; }
+
+ private:
+  Owned<TIWZQActionLink> link_;
+  TNotifyEvent onClick_;
+};
+
+class TDataPage;
+
+// The detail area's link: shows the current row, writes the edits back.
+class TDetailLink : public TDataLink {
+ public:
+  explicit TDetailLink(TDataPage* APage) : page_(APage) {}
+
+ protected:
+  void DataEvent(TDataEvent AEvent, std::intptr_t AInfo) override;
+  void UpdateData() override;
+
+ private:
+  TDataPage* page_;
+};
+
+class TDataPage : public TDemoPage {
+ public:
+  ~TDataPage() override {
+    link_.SetDataSource(nullptr);
+    source_.reset();
+    customers_.reset();
+  }
+
+  int Build(TDemoForm& AForm, int ATop) override {
+    conn_ = std::make_unique<TSQLiteConnection>(DemoDatabase());
+    customers_.reset(Create<TSQLDataSet>(nullptr));
+    customers_->SetConnection(conn_.get());
+    customers_->SetTableName("customers");
+    customers_->OnAfterPost = TNotifyEvent(customers_.get(), [this](TObject*) { Posted(); });
+    source_.reset(Create<TDataSource>(nullptr));
+    source_->SetDataSet(customers_.get());
+
+    grid_ = Create<TIWZQDBGrid>(&AForm);
+    grid_->SetName("GridCustomers");
+    grid_->SetParent(&AForm);
+    grid_->SetColumns("id,name,country,city,balance");
+    grid_->SetPageSize(10);
+    grid_->SetDataSource(source_.get());
+    grid_->SetBounds(16, ATop, 520, 330);
+
+    nav_ = Create<TIWZQDBNavigator>(&AForm);
+    nav_->SetName("NavCustomers");
+    nav_->SetParent(&AForm);
+    nav_->SetDataSource(source_.get());
+    nav_->SetBounds(16, ATop + 340, 700, 60);
+
+    // The detail: a panel whose context menu holds the action's item.
+    detail_ = Create<TIWZQJSContainer>(&AForm);
+    detail_->SetName("PnlCustomer");
+    detail_->SetParent(&AForm);
+    detail_->SetBounds(552, ATop, 380, 330);
+    int y = 8;
+    for (const char* field : {"name", "country", "city", "balance"}) {
+      auto* l = Create<TIWLabel>(&AForm);
+      l->SetName(std::string("LblCust_") + field);
+      l->SetParent(detail_);
+      l->SetCaption(field);
+      l->SetBounds(8, y + 4, 80, 24);
+      auto* e = Create<TIWEdit>(&AForm);
+      e->SetName(std::string("EditCust_") + field);
+      e->SetParent(detail_);
+      e->SetBounds(96, y, 260, 24);
+      edits_.push_back({field, e});
+      y += 32;
+    }
+    vipLabel_ = Create<TIWLabel>(&AForm);
+    vipLabel_->SetName("LblCustVip");
+    vipLabel_->SetParent(detail_);
+    vipLabel_->SetBounds(8, y + 4, 350, 24);
+    orders_ = Create<TIWLabel>(&AForm);
+    orders_->SetName("LblCustOrders");
+    orders_->SetParent(detail_);
+    orders_->SetBounds(8, y + 32, 350, 24);
+
+    // The action: its caption and enabled state follow the row; two buttons
+    // and a context-menu item take them over.
+    vip_ = Create<TAction>(&AForm);
+    vip_->SetName("ActVip");
+    vip_->SetOnExecute(TNotifyEvent(vip_, [this](TObject*) { ToggleVip(); }));
+    for (int i = 0; i < 2; ++i) {
+      auto* b = Create<TActionButton>(&AForm);
+      b->SetName(i == 0 ? "BtnVip1" : "BtnVip2");
+      b->SetParent(i == 0 ? static_cast<TIWBaseControl*>(detail_) : &AForm);
+      b->SetBounds(i == 0 ? 8 : 740, i == 0 ? y + 64 : ATop + 340, 190, 28);
+      b->SetAction(vip_);
+    }
+    auto* menu = Create<TIWZQJQContextMenu>(&AForm);
+    menu->SetName("MenuCustomer");
+    menu->GetJQContextMenuOptions()->GetItems()->Add()->SetAction(vip_);
+    detail_->SetContextMenu(menu);
+
+    stored_ = DemoLabel(AForm, "LblCustStored", "Nothing posted yet", 16, ATop + 410, 900);
+
+    link_.SetDataSource(source_.get());
+    customers_->Open();
+    Show();
+    return 450;
+  }
+
+  // The current row into the detail; the edits open only while editing.
+  void Show() {
+    if (writing_) return;  // the edits hold the values being written
+    TDataSet* ds = customers_.get();
+    const bool active = ds && ds->Active();
+    const bool editing = active && (ds->State() == dsEdit || ds->State() == dsInsert);
+    for (auto& [field, edit] : edits_) {
+      edit->SetText(active ? ds->FieldByName(field)->AsString() : std::string());
+      if (edit->Enabled != editing) {
+        edit->Enabled = editing;
+        edit->Invalidate();
+      }
+    }
+    const bool onRow = active && !ds->IsEmpty() && ds->State() == dsBrowse;
+    const bool isVip = active && ds->FieldByName("vip")->AsString() == "1";
+    vipLabel_->SetCaption(isVip ? "VIP customer" : "Regular customer");
+    vip_->SetCaption(isVip ? "Remove the VIP mark" : "Mark as VIP");
+    vip_->SetEnabled(onRow);
+    std::string id = active ? ds->FieldByName("id")->AsString() : std::string();
+    if (!onRow || id.empty()) {
+      orders_->SetCaption("");
+    } else {
+      TQueryResult r =
+          conn_->Query("SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM orders WHERE customer_id = ?", {id});
+      orders_->SetCaption("Orders: " + r.Rows[0][0].value_or("0") + ", total " + r.Rows[0][1].value_or("0"));
+    }
+  }
+
+  // The edits into the fields (a value the field refuses raises, naming it).
+  void Write() {
+    writing_ = true;
+    struct Done {
+      TDataPage* p;
+      ~Done() {
+        p->writing_ = false;
+        p->Show();
+      }
+    } done{this};
+    for (auto& [field, edit] : edits_) {
+      TField* f = customers_->FieldByName(field);
+      if (f->AsString() != edit->GetText()) f->SetEditText(edit->GetText());
+    }
+  }
+
+  // What the database holds for the row just posted, read on a new connection.
+  void Posted() {
+    TSQLiteConnection check(DemoDatabase());
+    TQueryResult r = check.Query("SELECT name, country, city, balance FROM customers WHERE id = ?",
+                                 {customers_->FieldByName("id")->Value()});
+    if (r.Rows.empty()) return stored_->SetCaption("The row is not in the database");
+    std::string s = "Stored:";
+    for (const TFieldValue& v : r.Rows[0]) s += " " + v.value_or("(null)") + " |";
+    s.resize(s.size() - 2);
+    stored_->SetCaption(s);
+  }
+
+ private:
+  void ToggleVip() {
+    TDataSet* ds = customers_.get();
+    try {
+      ds->Edit();
+      ds->FieldByName("vip")->SetAsString(ds->FieldByName("vip")->AsString() == "1" ? "0" : "1");
+      ds->Post();
+    } catch (const EDatabaseError& e) {
+      if (ds->State() != dsBrowse) ds->Cancel();
+      stored_->SetCaption(e.what());
+    }
+  }
+
+  std::unique_ptr<TSQLiteConnection> conn_;
+  Owned<TSQLDataSet> customers_;
+  Owned<TDataSource> source_;
+  TDetailLink link_{this};
+  TIWZQDBGrid* grid_ = nullptr;
+  TIWZQDBNavigator* nav_ = nullptr;
+  TIWZQJSContainer* detail_ = nullptr;
+  std::vector<std::pair<std::string, TIWEdit*>> edits_;
+  TIWLabel* vipLabel_ = nullptr;
+  TIWLabel* orders_ = nullptr;
+  TIWLabel* stored_ = nullptr;
+  TAction* vip_ = nullptr;
+  bool writing_ = false;
+};
+
+void TDetailLink::DataEvent(TDataEvent AEvent, std::intptr_t AInfo) {
+  TDataLink::DataEvent(AEvent, AInfo);
+  if (AEvent != deUpdateRecord && AEvent != deCheckBrowseMode) page_->Show();
+}
+
+void TDetailLink::UpdateData() { page_->Write(); }
+
+}  // namespace
+
+ZQDEMO_PAGE(TDataPage, "data", 85);
+
+}  // namespace zqdemo
