@@ -199,7 +199,9 @@ void ZQLogRejectedEvent(std::string_view AEvent, std::string_view AParam, TZQEve
   try {
     throw EZQEventArgument(ZQRejectedEventMessage(AEvent, AParam, AType, AText, AReason));
   } catch (...) {
-    ZQLogCurrentException(gGetWebApplicationThreadVar(), GetCurrentThreadWebRequest(), "event");
+    TIWApplication* session = gGetWebApplicationThreadVar();
+    const THTTPRequest* request = session && session->Request() ? session->Request() : GetCurrentThreadWebRequest();
+    ZQLogCurrentException(session, request, "event");
   }
 }
 
