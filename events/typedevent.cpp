@@ -158,6 +158,20 @@ void ZQDeclareEventParams(TIWZQFunc* AFunc, const std::vector<TZQEventFieldInfo>
   }
 }
 
+std::string ZQEventUrlScript(const std::vector<TZQEventFieldInfo>& AFields) {
+  std::string r;
+  for (const TZQEventFieldInfo& f : AFields) {
+    r += "+\"&";
+    r += f.Param;
+    r += "=\"+encodeURIComponent(";
+    if (f.SendJSon) r += "JSON.stringify(";
+    r += f.Script;
+    if (f.SendJSon) r += ")";
+    r += ")";
+  }
+  return r;
+}
+
 bool ZQFindEventParam(const TStringList* AParams, std::string_view AName, std::string& AValue) {
   const int i = AParams ? AParams->IndexOfName(AName) : -1;
   if (i < 0) return false;

@@ -125,6 +125,12 @@ struct TZQEventFieldInfo {
 // same expression.
 void ZQDeclareEventParams(TIWZQFunc* AFunc, const std::vector<TZQEventFieldInfo>& AFields);
 
+// For events a component sends with its own script (not an event function):
+// the expression that appends every field to a URL text,
+// '+"&name="+encodeURIComponent(expr)' for each (JSON.stringify for JSON
+// fields). Append it to a script string expression.
+std::string ZQEventUrlScript(const std::vector<TZQEventFieldInfo>& AFields);
+
 // The value of a parameter; false when the list does not hold it.
 bool ZQFindEventParam(const TStringList* AParams, std::string_view AName, std::string& AValue);
 
@@ -199,14 +205,19 @@ void ZQSetTypedEvent(TIWZQFunc* AFunc, TZQTypedHandler<E> AHandler) {
 #define ZQ_EVENT_FIELD_(TYPE, Name, Param, Script) {Param, Script, &ZQSelf::Name},
 
 // Declares struct E with a Sender, one member per row and Fields().
-#define ZQ_TYPED_EVENT(E, FIELDS)                                    \
-  struct E {                                                         \
-    static constexpr const char* kEventName = #E;                    \
-    ::zq::TObject* Sender = nullptr;                                 \
-    FIELDS(ZQ_EVENT_MEMBER_)                                         \
-    static const ::zq::TZQEventFields<E>& Fields() {                 \
-      using ZQSelf = E;                                              \
+#define ZQ_TYPED_EVENT(E, FIELDS) ZQ_TYPED_EVENT_EX(E, FIELDS)
+// The same with further members that the server fills itself (not sent by
+// the browser), written as member declarations:
+//   ZQ_TYPED_EVENT_EX(TUploadEvent, ZQ_UPLOAD_FIELDS, std::uint64_t Size = 0;)
+#define ZQ_TYPED_EVENT_EX(E, FIELDS, ...)                                   \
+  struct E {                                                                \
+    static constexpr const char* kEventName = #E;                           \
+    ::zq::TObject* Sender = nullptr;                                        \
+    FIELDS(ZQ_EVENT_MEMBER_)                                                \
+    __VA_ARGS__                                                             \
+    static const ::zq::TZQEventFields<E>& Fields() {                        \
+      using ZQSelf = E;                                                     \
       static const ::zq::TZQEventFields<E> fields{FIELDS(ZQ_EVENT_FIELD_)}; \
-      return fields;                                                 \
-    }                                                                \
+      return fields;                                                        \
+    }                                                                       \
   };
