@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/browserparams.h"
 #include "events/func.h"
 #include "foundation/stringlist.h"
 #include "framework/jqcontainer.h"
