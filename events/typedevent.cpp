@@ -144,17 +144,23 @@ void ZQDeclareEventParams(TIWZQFunc* AFunc, const std::vector<TZQEventFieldInfo>
   if (!AFunc) return;
   TIWZQBrowserParams* params = AFunc->GetInternalBrowserParams();
   for (const TZQEventFieldInfo& f : AFields) {
+    // JSON fields call the browser's own JSON.stringify in the expression:
+    // the parameter's SendJSon switch would link the json2 fallback script,
+    // which no browser the library serves needs.
+    const std::string script = f.SendJSon ? "JSON.stringify(" + std::string(f.Script) + ")" : std::string(f.Script);
     if (TIWZQBrowserParam* p = params->GetItemByName(f.Param)) {
-      p->SetBrowserScript(f.Script);
-      p->SetSendJSon(f.SendJSon);
+      p->SetBrowserScript(script);
+      p->SetSendJSon(false);
       continue;
     }
     // A parameter the application declared itself with the same name and
     // expression is sent once.
-    if (TIWZQBrowserParam* user = AFunc->GetBrowserParams()->GetItemByName(f.Param);
-        user && user->GetBrowserScript() == f.Script && user->GetSendJSon() == f.SendJSon)
-      continue;
-    params->AddParam(f.Param, f.Script, f.SendJSon);
+    if (TIWZQBrowserParam* user = AFunc->GetBrowserParams()->GetItemByName(f.Param)) {
+      const bool same = user->GetSendJSon() ? f.SendJSon && user->GetBrowserScript() == f.Script
+                                            : user->GetBrowserScript() == script;
+      if (same) continue;
+    }
+    params->AddParam(f.Param, script, false);
   }
 }
 

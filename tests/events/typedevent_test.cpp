@@ -98,6 +98,8 @@ TEST_F(TypedEvent, FieldsBecomeTheScriptsBrowserParameters) {
   EXPECT_NE(s.find("\"&order=\"+encodeURIComponent(JSON.stringify($(this).sortable('toArray')));"),
             std::string::npos)
       << s;
+  // The browser's own JSON is used: no fallback script is linked for them.
+  EXPECT_FALSE(ctl->NeedsJSON);
   // The function keeps its own kind: a plain function submits the page.
   EXPECT_NE(s.find("SubmitClickConfirm(\"BTN1\",url,true,\"\");"), std::string::npos) << s;
   ctl->GetOnClick()->SetAjax(true);
