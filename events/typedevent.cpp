@@ -52,13 +52,20 @@ constexpr std::size_t kLoggedTextMax = 64;
 
 const char* ZQEventFieldTypeName(TZQEventFieldType AType) {
   switch (AType) {
-    case TZQEventFieldType::ftInteger: return "integer";
-    case TZQEventFieldType::ftInt64: return "64-bit integer";
-    case TZQEventFieldType::ftDouble: return "number";
-    case TZQEventFieldType::ftBoolean: return "boolean";
-    case TZQEventFieldType::ftString: return "text";
-    case TZQEventFieldType::ftJSon: return "JSON";
-    case TZQEventFieldType::ftStringArray: return "array of texts";
+    case TZQEventFieldType::ftInteger:
+      return "integer";
+    case TZQEventFieldType::ftInt64:
+      return "64-bit integer";
+    case TZQEventFieldType::ftDouble:
+      return "number";
+    case TZQEventFieldType::ftBoolean:
+      return "boolean";
+    case TZQEventFieldType::ftString:
+      return "text";
+    case TZQEventFieldType::ftJSon:
+      return "JSON";
+    case TZQEventFieldType::ftStringArray:
+      return "array of texts";
   }
   return "value";
 }
@@ -77,7 +84,8 @@ bool ZQConvertEventText(std::string_view AText, double& AValue, std::string& ARe
     return false;
   }
   double v = 0;
-  auto [ptr, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), v, std::chars_format::general);
+  auto [ptr, ec] =
+      std::from_chars(AText.data(), AText.data() + AText.size(), v, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     AReason = "out of range";
     return false;
@@ -95,8 +103,10 @@ bool ZQConvertEventText(std::string_view AText, double& AValue, std::string& ARe
 }
 
 bool ZQConvertEventText(std::string_view AText, bool& AValue, std::string& AReason) {
-  if (AText == "true") AValue = true;
-  else if (AText == "false") AValue = false;
+  if (AText == "true")
+    AValue = true;
+  else if (AText == "false")
+    AValue = false;
   else {
     AReason = "not true or false";
     return false;
@@ -119,7 +129,8 @@ bool ZQConvertEventText(std::string_view AText, ISuperObject& AValue, std::strin
   return true;
 }
 
-bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue, std::string& AReason) {
+bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue,
+                        std::string& AReason) {
   ISuperObject v = AText.empty() ? nullptr : SO(AText);
   const TSuperArray* a = v ? v->AsArray() : nullptr;
   if (!a) {
@@ -147,7 +158,8 @@ void ZQDeclareEventParams(TIWZQFunc* AFunc, const std::vector<TZQEventFieldInfo>
     // JSON fields call the browser's own JSON.stringify in the expression:
     // the parameter's SendJSon switch would link the json2 fallback script,
     // which no browser the library serves needs.
-    const std::string script = f.SendJSon ? "JSON.stringify(" + std::string(f.Script) + ")" : std::string(f.Script);
+    const std::string script =
+        f.SendJSon ? "JSON.stringify(" + std::string(f.Script) + ")" : std::string(f.Script);
     if (TIWZQBrowserParam* p = params->GetItemByName(f.Param)) {
       p->SetBrowserScript(script);
       p->SetSendJSon(false);
@@ -185,8 +197,9 @@ bool ZQFindEventParam(const TStringList* AParams, std::string_view AName, std::s
   return true;
 }
 
-std::string ZQRejectedEventMessage(std::string_view AEvent, std::string_view AParam, TZQEventFieldType AType,
-                                   const std::string* AText, std::string_view AReason) {
+std::string ZQRejectedEventMessage(std::string_view AEvent, std::string_view AParam,
+                                   TZQEventFieldType AType, const std::string* AText,
+                                   std::string_view AReason) {
   std::string m(AEvent);
   m += ": parameter \"";
   m += AParam;
@@ -220,13 +233,14 @@ void ZQLogRejectedEvent(std::string_view AEvent, std::string_view AParam, TZQEve
     throw EZQEventArgument(ZQRejectedEventMessage(AEvent, AParam, AType, AText, AReason));
   } catch (...) {
     TIWApplication* session = gGetWebApplicationThreadVar();
-    const THTTPRequest* request = session && session->Request() ? session->Request() : GetCurrentThreadWebRequest();
+    const THTTPRequest* request =
+        session && session->Request() ? session->Request() : GetCurrentThreadWebRequest();
     ZQLogCurrentException(session, request, "event");
   }
 }
 
-void ZQSetTypedEventHandler(TIWZQFunc* AFunc,
-                            std::shared_ptr<const std::function<void(TObject*, TStringList*)>> AHandler) {
+void ZQSetTypedEventHandler(
+    TIWZQFunc* AFunc, std::shared_ptr<const std::function<void(TObject*, TStringList*)>> AHandler) {
   if (!AFunc) return;
   if (!AHandler) {
     AFunc->SetOnEvent(nullptr);
@@ -235,18 +249,19 @@ void ZQSetTypedEventHandler(TIWZQFunc* AFunc,
   // Each handler is its own identity, so that a new one always replaces the
   // old (delegates of one callable type and one identity compare equal).
   const void* identity = AHandler.get();
-  AFunc->SetOnEvent(TIWZQEvent(identity, [h = std::move(AHandler)](TObject* ASender, TStringList* AParams) {
-    // The sender a handler sees is the component, not the option object
-    // that holds the function.
-    TObject* sender = ASender;
-    for (auto* p = dynamic_cast<TPersistent*>(ASender); p; p = p->GetOwner()) {
-      if (dynamic_cast<TComponent*>(p)) {
-        sender = p;
-        break;
-      }
-    }
-    (*h)(sender, AParams);
-  }));
+  AFunc->SetOnEvent(
+      TIWZQEvent(identity, [h = std::move(AHandler)](TObject* ASender, TStringList* AParams) {
+        // The sender a handler sees is the component, not the option object
+        // that holds the function.
+        TObject* sender = ASender;
+        for (auto* p = dynamic_cast<TPersistent*>(ASender); p; p = p->GetOwner()) {
+          if (dynamic_cast<TComponent*>(p)) {
+            sender = p;
+            break;
+          }
+        }
+        (*h)(sender, AParams);
+      }));
 }
 
 }  // namespace zq

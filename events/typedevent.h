@@ -62,7 +62,15 @@ class TObject;
 class TStringList;
 class TIWZQFunc;
 
-enum class TZQEventFieldType { ftInteger, ftInt64, ftDouble, ftBoolean, ftString, ftJSon, ftStringArray };
+enum class TZQEventFieldType {
+  ftInteger,
+  ftInt64,
+  ftDouble,
+  ftBoolean,
+  ftString,
+  ftJSon,
+  ftStringArray
+};
 
 // "integer", "64-bit integer", "number", "boolean", "text", "JSON", "array of texts".
 const char* ZQEventFieldTypeName(TZQEventFieldType AType);
@@ -75,7 +83,8 @@ bool ZQConvertEventText(std::string_view AText, double& AValue, std::string& ARe
 bool ZQConvertEventText(std::string_view AText, bool& AValue, std::string& AReason);
 bool ZQConvertEventText(std::string_view AText, std::string& AValue, std::string& AReason);
 bool ZQConvertEventText(std::string_view AText, ISuperObject& AValue, std::string& AReason);
-bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue, std::string& AReason);
+bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue,
+                        std::string& AReason);
 
 // One field of event E.
 template <class E>
@@ -85,7 +94,8 @@ class TZQEventField {
                               ISuperObject E::*, std::vector<std::string> E::*>;
 
   template <class T>
-  TZQEventField(const char* AParam, const char* AScript, T E::*AMember) : FParam(AParam), FScript(AScript), FMember(AMember) {}
+  TZQEventField(const char* AParam, const char* AScript, T E::*AMember)
+      : FParam(AParam), FScript(AScript), FMember(AMember) {}
 
   // The request parameter's name.
   const char* Param() const { return FParam; }
@@ -93,10 +103,13 @@ class TZQEventField {
   const char* Script() const { return FScript; }
   TZQEventFieldType Type() const { return static_cast<TZQEventFieldType>(FMember.index()); }
   // Sent as JSON.stringify(expression).
-  bool SendJSon() const { return Type() == TZQEventFieldType::ftJSon || Type() == TZQEventFieldType::ftStringArray; }
+  bool SendJSon() const {
+    return Type() == TZQEventFieldType::ftJSon || Type() == TZQEventFieldType::ftStringArray;
+  }
 
   bool Convert(E& AEvent, std::string_view AText, std::string& AReason) const {
-    return std::visit([&](auto m) { return ZQConvertEventText(AText, AEvent.*m, AReason); }, FMember);
+    return std::visit([&](auto m) { return ZQConvertEventText(AText, AEvent.*m, AReason); },
+                      FMember);
   }
 
  private:
@@ -141,8 +154,9 @@ void ZQLogRejectedEvent(std::string_view AEvent, std::string_view AParam, TZQEve
 
 // The message of that line (exposed for tests and other logs): a missing
 // parameter when AText is null.
-std::string ZQRejectedEventMessage(std::string_view AEvent, std::string_view AParam, TZQEventFieldType AType,
-                                   const std::string* AText, std::string_view AReason);
+std::string ZQRejectedEventMessage(std::string_view AEvent, std::string_view AParam,
+                                   TZQEventFieldType AType, const std::string* AText,
+                                   std::string_view AReason);
 
 // ---- conversion and binding
 
@@ -174,12 +188,13 @@ std::vector<TZQEventFieldInfo> ZQEventFieldInfos() {
 
 // Installs the handler on the function (declared in events/typedevent.cpp
 // so that this header does not need events/func.h).
-void ZQSetTypedEventHandler(TIWZQFunc* AFunc, std::shared_ptr<const std::function<void(TObject*, TStringList*)>> AHandler);
+void ZQSetTypedEventHandler(
+    TIWZQFunc* AFunc, std::shared_ptr<const std::function<void(TObject*, TStringList*)>> AHandler);
 
 // Declares E's fields as the function's browser parameters and makes
-// AHandler its server handler (the function stays ajax or submit as it is), replacing any handler it
-// had (an empty AHandler removes it). The handler gets the typed arguments,
-// with Sender the function's owner.
+// AHandler its server handler (the function stays ajax or submit as it is), replacing any handler
+// it had (an empty AHandler removes it). The handler gets the typed arguments, with Sender the
+// function's owner.
 template <class E>
 void ZQSetTypedEvent(TIWZQFunc* AFunc, TZQTypedHandler<E> AHandler) {
   if (!AFunc) return;

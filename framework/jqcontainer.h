@@ -34,23 +34,23 @@ inline constexpr int kZQMaxCoordinate = 1000000;
 // The typed arguments of the interactions' events. Positions are CSS pixels
 // rounded to integers, relative to the offset parent (Left, Top) or to the
 // document (a drop's OffsetLeft, OffsetTop).
-#define ZQ_DRAG_STOP_FIELDS(X)                           \
+#define ZQ_DRAG_STOP_FIELDS(X)                         \
   X(int, Left, "left", "Math.round(ui.position.left)") \
   X(int, Top, "top", "Math.round(ui.position.top)")
 ZQ_TYPED_EVENT(TDragStopEvent, ZQ_DRAG_STOP_FIELDS)
-#define ZQ_RESIZE_STOP_FIELDS(X)                          \
-  X(int, Width, "width", "Math.round(ui.size.width)")   \
+#define ZQ_RESIZE_STOP_FIELDS(X)                      \
+  X(int, Width, "width", "Math.round(ui.size.width)") \
   X(int, Height, "height", "Math.round(ui.size.height)")
 ZQ_TYPED_EVENT(TResizeStopEvent, ZQ_RESIZE_STOP_FIELDS)
 // Dragged: the id of the element dropped ("" when it has none).
-#define ZQ_DROP_FIELDS(X)                                           \
+#define ZQ_DROP_FIELDS(X)                                             \
   X(std::string, Dragged, "dragged", "ui.draggable.attr('id') || ''") \
-  X(int, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)")    \
+  X(int, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)")      \
   X(int, OffsetTop, "offsetTop", "Math.round(ui.offset.top)")
 ZQ_TYPED_EVENT(TDropEvent, ZQ_DROP_FIELDS)
 // Order: the ids of the sortable's items in their new order; Item: the id of
 // the item moved.
-#define ZQ_SORT_UPDATE_FIELDS(X)                                          \
+#define ZQ_SORT_UPDATE_FIELDS(X)                                             \
   X(std::vector<std::string>, Order, "order", "$(this).sortable('toArray')") \
   X(std::string, Item, "item", "ui.item.attr('id') || ''")
 ZQ_TYPED_EVENT(TSortUpdateEvent, ZQ_SORT_UPDATE_FIELDS)

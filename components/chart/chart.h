@@ -76,9 +76,9 @@ class TIWZQPluginsFilesToLoad : public TStringList {
 
 // A click (or right click) on a data point: the series and point indexes and
 // the point's value (its y).
-#define ZQ_CHART_CLICK_FIELDS(X)                        \
-  X(int, SeriesIndex, "seriesIndex", "seriesIndex")     \
-  X(int, PointIndex, "pointIndex", "pointIndex")        \
+#define ZQ_CHART_CLICK_FIELDS(X)                    \
+  X(int, SeriesIndex, "seriesIndex", "seriesIndex") \
+  X(int, PointIndex, "pointIndex", "pointIndex")    \
   X(double, Value, "value", "data[1]")
 ZQ_TYPED_EVENT(TChartClickEvent, ZQ_CHART_CLICK_FIELDS)
 

@@ -343,7 +343,7 @@ class TIWZQJQContextMenuItemIcon : public TPersistent {
 // An item was chosen: its key and the values of the menu's input items, a
 // JSON object by item key (a text for text, select and radio items, a
 // boolean for check boxes).
-#define ZQ_CONTEXT_MENU_FIELDS(X)       \
+#define ZQ_CONTEXT_MENU_FIELDS(X)   \
   X(std::string, Key, "key", "key") \
   X(ISuperObject, Values, "values", "JSON.parse(ZQCMInputValues(obj))")
 ZQ_TYPED_EVENT(TContextMenuEvent, ZQ_CONTEXT_MENU_FIELDS)

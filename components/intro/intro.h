@@ -143,7 +143,7 @@ class TIWZQJQIntroControlList : public TCollection {
 
 // The tour moves to a step: its index (from 0) and the id of the element it
 // points at ("" for a step without one).
-#define ZQ_TOUR_STEP_FIELDS(X)                  \
+#define ZQ_TOUR_STEP_FIELDS(X)                   \
   X(int, StepIndex, "step", "this._currentStep") \
   X(std::string, Element, "element", "targetElement && targetElement.id ? targetElement.id : ''")
 ZQ_TYPED_EVENT(TTourStepEvent, ZQ_TOUR_STEP_FIELDS)

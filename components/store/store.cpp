@@ -35,13 +35,16 @@ std::string TIWZQJQCustomStore::jsRemoveProp(const std::string& APropName) {
 }
 
 std::string TIWZQJQCustomStore::jsSendPropValue(const std::string& APropName) {
-  const std::string typed = FOnValue ? ZQEventUrlScript(ZQEventFieldInfos<TStoreValueEvent>()) : std::string();
+  const std::string typed =
+      FOnValue ? ZQEventUrlScript(ZQEventFieldInfos<TStoreValueEvent>()) : std::string();
   return (FOnValue ? Format("var k = %s;", ZQJsEscape(APropName)) : std::string()) + "var d = " +
          Format("store.get(%s);", FOnValue ? std::string("k") : ZQJsEscape(APropName)) +
          "var isobj = true; try { var json = JSON.parse(d) }catch(err){ isobj = false;}" +
-         Format("executeAjaxEvent(\"&isobj=\"+isobj+\"&propval=\"+encodeURIComponent(JSON.stringify(d))%s,%s,\"%s\","
-                "true,null,true);",
-                typed, GetIWCLName(), GetRegisterCallbackName(""));
+         Format(
+             "executeAjaxEvent(\"&isobj=\"+isobj+\"&propval=\"+encodeURIComponent(JSON.stringify(d)"
+             ")%s,%s,\"%s\","
+             "true,null,true);",
+             typed, GetIWCLName(), GetRegisterCallbackName(""));
 }
 
 // ---------------------------------------------------------------- queued operations

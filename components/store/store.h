@@ -33,10 +33,11 @@ using TIWZQJQStoreOnGetPropValueEx = Delegate<void(TObject* Sender, ISuperObject
 
 // An entry read back (SendPropValue): its key, whether the browser has it,
 // and its value as the text it was stored as ("" when not found).
-#define ZQ_STORE_VALUE_FIELDS(X)                                  \
-  X(std::string, Key, "key", "k")                                 \
-  X(bool, Found, "found", "d !== undefined && d !== null")        \
-  X(std::string, Value, "value", "d === undefined || d === null ? '' : (typeof d === 'string' ? d : JSON.stringify(d))")
+#define ZQ_STORE_VALUE_FIELDS(X)                           \
+  X(std::string, Key, "key", "k")                          \
+  X(bool, Found, "found", "d !== undefined && d !== null") \
+  X(std::string, Value, "value",                           \
+    "d === undefined || d === null ? '' : (typeof d === 'string' ? d : JSON.stringify(d))")
 ZQ_TYPED_EVENT(TStoreValueEvent, ZQ_STORE_VALUE_FIELDS)
 
 // "jquery_ui/plugins/store.js" with script debugging, else the ".min" form.

@@ -401,23 +401,27 @@ void TIWZQJQCustomFileUpload::ActionUploadHandler(const std::string& AAction, TS
 void TIWZQJQCustomFileUpload::OnUploadComplete(TZQTypedHandler<TUploadCompleteEvent> AHandler) {
   TIWZQJSonFunc* f = GetJQFileUploadOptions()->GetOnComplete();
   if (!AHandler) return ZQSetTypedEvent<TUploadCompleteEvent>(f, nullptr);
-  ZQSetTypedEvent<TUploadCompleteEvent>(f, [this, h = std::move(AHandler)](const TUploadCompleteEvent& e) {
-    TUploadCompleteEvent full = e;
-    if (e.Success) {
-      // The latest file stored under that name; the browser's word alone
-      // names no file.
-      auto it = std::find_if(FStored.rbegin(), FStored.rend(),
-                             [&, name = ZQUploadBaseName(e.FileName)](const TStoredRecord& r) { return r.ClientName == name; });
-      if (it == FStored.rend()) {
-        ZQLogRejectedEvent(TUploadCompleteEvent::kEventName, "fileName", TZQEventFieldType::ftString, &e.FileName,
-                           "not a file this control stored");
-        return;
-      }
-      full.Size = it->Size;
-      full.StoredPath = it->Path;
-    }
-    h(full);
-  });
+  ZQSetTypedEvent<TUploadCompleteEvent>(
+      f, [this, h = std::move(AHandler)](const TUploadCompleteEvent& e) {
+        TUploadCompleteEvent full = e;
+        if (e.Success) {
+          // The latest file stored under that name; the browser's word alone
+          // names no file.
+          auto it = std::find_if(FStored.rbegin(), FStored.rend(),
+                                 [&, name = ZQUploadBaseName(e.FileName)](const TStoredRecord& r) {
+                                   return r.ClientName == name;
+                                 });
+          if (it == FStored.rend()) {
+            ZQLogRejectedEvent(TUploadCompleteEvent::kEventName, "fileName",
+                               TZQEventFieldType::ftString, &e.FileName,
+                               "not a file this control stored");
+            return;
+          }
+          full.Size = it->Size;
+          full.StoredPath = it->Path;
+        }
+        h(full);
+      });
 }
 
 // ---- rendering

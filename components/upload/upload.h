@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "events/typedevent.h"
 #include "foundation/collection.h"
 #include "foundation/delegate.h"
 #include "foundation/stringlist.h"
-#include "events/typedevent.h"
 #include "framework/jqcontainer.h"
 #include "options/optionrows.h"
 
@@ -211,11 +211,13 @@ using TIWZQJQFileUploadGetFileNameEvent =
 // whether the server stored it and, if not, the reason it gave. For a
 // stored file the server adds its own record: the size and the full path it
 // stored it under (never taken from the browser).
-#define ZQ_UPLOAD_COMPLETE_FIELDS(X)                                              \
-  X(std::string, FileName, "fileName", "fileName")                                \
+#define ZQ_UPLOAD_COMPLETE_FIELDS(X)                                               \
+  X(std::string, FileName, "fileName", "fileName")                                 \
   X(bool, Success, "success", "!!(responseJSON && responseJSON.success === true)") \
-  X(std::string, Reason, "reason", "responseJSON && responseJSON.reason ? String(responseJSON.reason) : ''")
-ZQ_TYPED_EVENT_EX(TUploadCompleteEvent, ZQ_UPLOAD_COMPLETE_FIELDS, std::uint64_t Size = 0; std::string StoredPath;)
+  X(std::string, Reason, "reason",                                                 \
+    "responseJSON && responseJSON.reason ? String(responseJSON.reason) : ''")
+ZQ_TYPED_EVENT_EX(TUploadCompleteEvent, ZQ_UPLOAD_COMPLETE_FIELDS, std::uint64_t Size = 0;
+                  std::string StoredPath;)
 
 class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
   ZQ_CLASS(TIWZQJQCustomFileUpload, TIWZQJQContainer)

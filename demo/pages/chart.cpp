@@ -44,7 +44,8 @@ class TChartPage : public TDemoPage {
     Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis, 0, 5);
     Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 12);
     line_->OnDataClick([this](const TChartClickEvent& e) {
-      clicked_->SetCaption(Format("series %d, point %d, value %g", e.SeriesIndex, e.PointIndex, e.Value));
+      clicked_->SetCaption(
+          Format("series %d, point %d, value %g", e.SeriesIndex, e.PointIndex, e.Value));
     });
     clicked_ = Label("LblChartClick", "no point clicked", 16, top + 308, 420);
     Button("BtnChartReplot", "Replot from server", 16, top + 336, 160, [this] {

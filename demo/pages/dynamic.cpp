@@ -115,7 +115,8 @@ class TDynamicPage : public TDemoPage {
     upload_->SetBounds(460, 30, 200, 28);
     upload_->GetJQFileUploadOptions()->SetUploadButtonText("Upload a file");
     upload_->GetJQFileUploadOptions()->SetUploadPath(UploadPath());
-    upload_->OnUploadComplete([this](const TUploadCompleteEvent&) { status_->SetCaption(Received()); });
+    upload_->OnUploadComplete(
+        [this](const TUploadCompleteEvent&) { status_->SetCaption(Received()); });
 
     RenderRegionAsync(panel_, false);
     status_->SetCaption(Format("panel %d added", panels_));
@@ -160,7 +161,8 @@ class TDynamicPage : public TDemoPage {
     o->GetTitle()->SetText(ABars ? "Bars" : "Line");
     if (ABars) o->GetSeriesDefaults()->SetRenderer(TIWZQJQPlotSeriesRenders::jqprBarRenderer);
     c->OnDataClick([this, ABars](const TChartClickEvent& e) {
-      clicked_->SetCaption(Format("%s point %d, value %g", ABars ? "bar" : "line", e.PointIndex, e.Value));
+      clicked_->SetCaption(
+          Format("%s point %d, value %g", ABars ? "bar" : "line", e.PointIndex, e.Value));
     });
     return c;
   }

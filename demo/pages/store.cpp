@@ -77,7 +77,9 @@ class TStorePage : public TDemoPage {
   }
 
  private:
-  void Received(const TStoreValueEvent& e) { result_->SetCaption(e.Found ? e.Value : "(no value)"); }
+  void Received(const TStoreValueEvent& e) {
+    result_->SetCaption(e.Found ? e.Value : "(no value)");
+  }
 
   TIWZQJQStore* store_ = nullptr;
   TIWEdit* key_ = nullptr;

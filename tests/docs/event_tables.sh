@@ -13,14 +13,15 @@ for h in $(grep -rl --include='*.h' -E '^ZQ_TYPED_EVENT(_EX)?\(' events framewor
       echo
       echo "| Member | Type | Parameter | Client expression |"
       echo "|---|---|---|---|"
-      # The rows of the list: from "#define FIELDS(X)" to the first line without a trailing backslash.
+      # The rows of the list: from "#define FIELDS(X)" to the first line
+      # without a trailing backslash, joined; a row may span lines.
       awk -v m="$fields" '
         $0 ~ "^#define " m "\\(X\\)" { on = 1 }
         on { line = $0; sub(/^#define [A-Za-z0-9_]+\(X\)/, "", line); sub(/[ \t]*\\[ \t]*$/, "", line);
-             print line; if ($0 !~ /\\[ \t]*$/) exit }' "$h" |
-        { grep -E '^[[:space:]]*X\(' || true; } |
-        sed -E 's/^[[:space:]]*X\((.*), *([A-Za-z0-9_]+), *"([^"]*)", *"(.*)"\)[[:space:]]*$/| `\2` | `\1` | `\3` | `\4` |/' |
-        sed -E 's/([^\\])\|\|/\1\\|\\|/g'
+             printf "%s ", line; if ($0 !~ /\\[ \t]*$/) exit }' "$h" |
+        perl -ne 'while (/X\((.+?),\s*(\w+),\s*"([^"]*)",\s*"((?:[^"\\]|\\.)*)"\)/g) {
+                    my ($t, $m, $p, $e) = ($1, $2, $3, $4); $t =~ s/^\s+//; $e =~ s/\|/\\|/g;
+                    print "| `$m` | `$t` | `$p` | `$e` |\n" }'
       echo
     done
 done

@@ -22,13 +22,13 @@ namespace {
 
 using test::TTestControl;
 
-#define ZQ_TEST_EVENT_FIELDS(X)                      \
-  X(int, Index, "index", "ui.item.index()")          \
-  X(std::int64_t, Size, "size", "file.size")         \
-  X(double, Value, "value", "data[1]")               \
-  X(bool, Checked, "checked", "this.checked")        \
-  X(std::string, Name, "name", "file.name")          \
-  X(ISuperObject, Data, "data", "{a:1}")             \
+#define ZQ_TEST_EVENT_FIELDS(X)               \
+  X(int, Index, "index", "ui.item.index()")   \
+  X(std::int64_t, Size, "size", "file.size")  \
+  X(double, Value, "value", "data[1]")        \
+  X(bool, Checked, "checked", "this.checked") \
+  X(std::string, Name, "name", "file.name")   \
+  X(ISuperObject, Data, "data", "{a:1}")      \
   X(std::vector<std::string>, Order, "order", "$(this).sortable('toArray')")
 ZQ_TYPED_EVENT(TTestEvent, ZQ_TEST_EVENT_FIELDS)
 
@@ -49,16 +49,21 @@ class TypedEvent : public ::testing::Test {
  protected:
   void SetUp() override {
     ctl->SetName("Button1");
-    ZQSetTypedEvent<TTestEvent>(ctl->GetOnClick(), [this](const TTestEvent& e) { Calls.push_back(e); });
+    ZQSetTypedEvent<TTestEvent>(ctl->GetOnClick(),
+                                [this](const TTestEvent& e) { Calls.push_back(e); });
   }
   // A callback of the click with the good values, one of them replaced (or
   // left out when AValue is null).
   void Fire(const std::string& AParam = {}, const char* AValue = "") {
     TStringList p;
     p.Add("ajaxevent=OnClick");
-    const std::vector<std::pair<std::string, std::string>> good = {
-        {"index", "3"},     {"size", "5000000000"}, {"value", "2.5"},           {"checked", "true"},
-        {"name", "a&b.txt"}, {"data", "{\"a\":[1,2]}"}, {"order", "[\"I2\",\"I1\"]"}};
+    const std::vector<std::pair<std::string, std::string>> good = {{"index", "3"},
+                                                                   {"size", "5000000000"},
+                                                                   {"value", "2.5"},
+                                                                   {"checked", "true"},
+                                                                   {"name", "a&b.txt"},
+                                                                   {"data", "{\"a\":[1,2]}"},
+                                                                   {"order", "[\"I2\",\"I1\"]"}};
     for (const auto& [n, v] : good) {
       if (n == AParam) {
         if (AValue) p.Add(n + "=" + AValue);
@@ -91,10 +96,13 @@ TEST_F(TypedEvent, EveryFieldConvertsToItsType) {
 
 TEST_F(TypedEvent, FieldsBecomeTheScriptsBrowserParameters) {
   const std::string s = ctl->GetOnClick()->GetScript(false);
-  EXPECT_NE(s.find("url = url + \"&index=\"+encodeURIComponent(ui.item.index());"), std::string::npos) << s;
+  EXPECT_NE(s.find("url = url + \"&index=\"+encodeURIComponent(ui.item.index());"),
+            std::string::npos)
+      << s;
   EXPECT_NE(s.find("url = url + \"&value=\"+encodeURIComponent(data[1]);"), std::string::npos) << s;
   // JSON and text-array fields are sent as JSON.
-  EXPECT_NE(s.find("\"&data=\"+encodeURIComponent(JSON.stringify({a:1}));"), std::string::npos) << s;
+  EXPECT_NE(s.find("\"&data=\"+encodeURIComponent(JSON.stringify({a:1}));"), std::string::npos)
+      << s;
   EXPECT_NE(s.find("\"&order=\"+encodeURIComponent(JSON.stringify($(this).sortable('toArray')));"),
             std::string::npos)
       << s;
@@ -103,7 +111,8 @@ TEST_F(TypedEvent, FieldsBecomeTheScriptsBrowserParameters) {
   // The function keeps its own kind: a plain function submits the page.
   EXPECT_NE(s.find("SubmitClickConfirm(\"BTN1\",url,true,\"\");"), std::string::npos) << s;
   ctl->GetOnClick()->SetAjax(true);
-  EXPECT_NE(ctl->GetOnClick()->GetScript(false).find("executeAjaxEvent(url,BTN1IWCL,\"BTN1.DoAjaxRequest\""),
+  EXPECT_NE(ctl->GetOnClick()->GetScript(false).find(
+                "executeAjaxEvent(url,BTN1IWCL,\"BTN1.DoAjaxRequest\""),
             std::string::npos);
   // Binding again declares nothing twice.
   ZQSetTypedEvent<TTestEvent>(ctl->GetOnClick(), [](const TTestEvent&) {});
@@ -130,22 +139,50 @@ struct BadCase {
 
 TEST_F(TypedEvent, AParameterThatDoesNotConvertRejectsTheEvent) {
   const std::vector<BadCase> cases = {
-      {"index", "abc", "TTestEvent: parameter \"index\" (integer) is not an integer: \"abc\"; the handler was not called"},
-      {"index", "3.0", "TTestEvent: parameter \"index\" (integer) is not an integer: \"3.0\"; the handler was not called"},
-      {"index", "3 ", "TTestEvent: parameter \"index\" (integer) is not an integer: \"3 \"; the handler was not called"},
-      {"index", "", "TTestEvent: parameter \"index\" (integer) is empty: \"\"; the handler was not called"},
-      {"index", "2147483648", "TTestEvent: parameter \"index\" (integer) is out of range: \"2147483648\"; the handler was not called"},
-      {"index", nullptr, "TTestEvent: parameter \"index\" (integer) is missing; the handler was not called"},
-      {"size", "99999999999999999999", "TTestEvent: parameter \"size\" (64-bit integer) is out of range: \"99999999999999999999\"; the handler was not called"},
-      {"value", "NaN", "TTestEvent: parameter \"value\" (number) is not a finite number: \"NaN\"; the handler was not called"},
-      {"value", "inf", "TTestEvent: parameter \"value\" (number) is not a finite number: \"inf\"; the handler was not called"},
-      {"value", "undefined", "TTestEvent: parameter \"value\" (number) is not a number: \"undefined\"; the handler was not called"},
-      {"value", "1e999", "TTestEvent: parameter \"value\" (number) is out of range: \"1e999\"; the handler was not called"},
-      {"checked", "yes", "TTestEvent: parameter \"checked\" (boolean) is not true or false: \"yes\"; the handler was not called"},
-      {"name", nullptr, "TTestEvent: parameter \"name\" (text) is missing; the handler was not called"},
-      {"data", "{a:", "TTestEvent: parameter \"data\" (JSON) is not JSON: \"{a:\"; the handler was not called"},
-      {"order", "{\"x\":1}", "TTestEvent: parameter \"order\" (array of texts) is not a JSON array: \"{\"x\":1}\"; the handler was not called"},
-      {"order", "[\"a\",1]", "TTestEvent: parameter \"order\" (array of texts) is an element is not a text: \"[\"a\",1]\"; the handler was not called"},
+      {"index", "abc",
+       "TTestEvent: parameter \"index\" (integer) is not an integer: \"abc\"; the handler was not "
+       "called"},
+      {"index", "3.0",
+       "TTestEvent: parameter \"index\" (integer) is not an integer: \"3.0\"; the handler was not "
+       "called"},
+      {"index", "3 ",
+       "TTestEvent: parameter \"index\" (integer) is not an integer: \"3 \"; the handler was not "
+       "called"},
+      {"index", "",
+       "TTestEvent: parameter \"index\" (integer) is empty: \"\"; the handler was not called"},
+      {"index", "2147483648",
+       "TTestEvent: parameter \"index\" (integer) is out of range: \"2147483648\"; the handler was "
+       "not called"},
+      {"index", nullptr,
+       "TTestEvent: parameter \"index\" (integer) is missing; the handler was not called"},
+      {"size", "99999999999999999999",
+       "TTestEvent: parameter \"size\" (64-bit integer) is out of range: \"99999999999999999999\"; "
+       "the handler was not called"},
+      {"value", "NaN",
+       "TTestEvent: parameter \"value\" (number) is not a finite number: \"NaN\"; the handler was "
+       "not called"},
+      {"value", "inf",
+       "TTestEvent: parameter \"value\" (number) is not a finite number: \"inf\"; the handler was "
+       "not called"},
+      {"value", "undefined",
+       "TTestEvent: parameter \"value\" (number) is not a number: \"undefined\"; the handler was "
+       "not called"},
+      {"value", "1e999",
+       "TTestEvent: parameter \"value\" (number) is out of range: \"1e999\"; the handler was not "
+       "called"},
+      {"checked", "yes",
+       "TTestEvent: parameter \"checked\" (boolean) is not true or false: \"yes\"; the handler was "
+       "not called"},
+      {"name", nullptr,
+       "TTestEvent: parameter \"name\" (text) is missing; the handler was not called"},
+      {"data", "{a:",
+       "TTestEvent: parameter \"data\" (JSON) is not JSON: \"{a:\"; the handler was not called"},
+      {"order", "{\"x\":1}",
+       "TTestEvent: parameter \"order\" (array of texts) is not a JSON array: \"{\"x\":1}\"; the "
+       "handler was not called"},
+      {"order", "[\"a\",1]",
+       "TTestEvent: parameter \"order\" (array of texts) is an element is not a text: "
+       "\"[\"a\",1]\"; the handler was not called"},
   };
   for (const BadCase& c : cases) {
     LogCapture log;
@@ -159,7 +196,9 @@ TEST_F(TypedEvent, AParameterThatDoesNotConvertRejectsTheEvent) {
 }
 
 TEST_F(TypedEvent, ASubmitDeliversTheTypedValuesToo) {
-  ZQSubmitEvent(ctl.get(), "submitevent=OnClick&index=4&size=1&value=-1&checked=false&name=n&data=null&order=%5B%5D");
+  ZQSubmitEvent(
+      ctl.get(),
+      "submitevent=OnClick&index=4&size=1&value=-1&checked=false&name=n&data=null&order=%5B%5D");
   ASSERT_EQ(Calls.size(), 1u);
   EXPECT_EQ(Calls[0].Index, 4);
   EXPECT_FALSE(Calls[0].Checked);

@@ -267,8 +267,10 @@ TEST_F(Chart, TypedClickHandlerGetsIndexesAndValue) {
   std::vector<TChartClickEvent> got;
   chart->OnDataClick([&](const TChartClickEvent& e) { got.push_back(e); });
   const std::string bindings = chart->GetEventBindings();
-  EXPECT_NE(bindings.find("\"&seriesIndex=\"+encodeURIComponent(seriesIndex)"), std::string::npos) << bindings;
-  EXPECT_NE(bindings.find("\"&value=\"+encodeURIComponent(data[1])"), std::string::npos) << bindings;
+  EXPECT_NE(bindings.find("\"&seriesIndex=\"+encodeURIComponent(seriesIndex)"), std::string::npos)
+      << bindings;
+  EXPECT_NE(bindings.find("\"&value=\"+encodeURIComponent(data[1])"), std::string::npos)
+      << bindings;
   host.Callback("CHART1.DoAjaxRequest", {{"ajaxevent", "JQPlotEvents.OnDataClick"},
                                          {"seriesIndex", "1"},
                                          {"pointIndex", "2"},
@@ -292,18 +294,22 @@ TEST_F(Chart, TypedClickWithABadIndexIsLoggedAndNotHandled) {
                                                   {"value", "3"}});
   // The right click is its own event: a missing value rejects it too.
   chart->OnDataRightClick([&](const TChartClickEvent&) { ++calls; });
-  host.Callback("CHART1.DoAjaxRequest",
-                {{"ajaxevent", "JQPlotEvents.OnDataRightClick"}, {"seriesIndex", "0"}, {"pointIndex", "0"}});
+  host.Callback(
+      "CHART1.DoAjaxRequest",
+      {{"ajaxevent", "JQPlotEvents.OnDataRightClick"}, {"seriesIndex", "0"}, {"pointIndex", "0"}});
   ZQSetLogHook(saved);
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(r.Error.empty()) << r.Error;
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].Message,
-            "TChartClickEvent: parameter \"seriesIndex\" (integer) is not an integer: \"one\"; the handler was not called");
+            "TChartClickEvent: parameter \"seriesIndex\" (integer) is not an integer: \"one\"; the "
+            "handler was not called");
   EXPECT_EQ(records[0].Where, "event");
   EXPECT_FALSE(records[0].Path.empty());
   EXPECT_NE(records[0].SessionLabel, "-");
-  EXPECT_EQ(records[1].Message, "TChartClickEvent: parameter \"value\" (number) is missing; the handler was not called");
+  EXPECT_EQ(
+      records[1].Message,
+      "TChartClickEvent: parameter \"value\" (number) is missing; the handler was not called");
 }
 
 // ---------------------------------------------------------------- links

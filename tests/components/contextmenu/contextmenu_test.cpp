@@ -7,11 +7,11 @@
 #include "events/func.h"
 #include "foundation/jqcommon.h"
 #include "foundation/stringlist.h"
+#include "framework/region.h"
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
 #include "host/log.h"
 #include "host/testing.h"
-#include "framework/region.h"
 
 namespace zq {
 namespace {
@@ -508,13 +508,16 @@ TEST_F(ContextMenu, TypedCallbackGetsTheKeyAndTheInputValues) {
   item->OnCallback([&](const TContextMenuEvent& e) { got.push_back(e); });
   const std::string cb = item->GetOnCallback()->GetScript(true);
   // The values are sent once, as the JSON object the menu's inputs give.
-  EXPECT_NE(cb.find("\"&values=\"+encodeURIComponent(JSON.stringify(JSON.parse(ZQCMInputValues(obj))))"),
-            std::string::npos)
+  EXPECT_NE(
+      cb.find("\"&values=\"+encodeURIComponent(JSON.stringify(JSON.parse(ZQCMInputValues(obj))))"),
+      std::string::npos)
       << cb;
   EXPECT_EQ(cb.find("&values="), cb.rfind("&values=")) << cb;
   const std::string id = item->GetOnCallback()->GetEventID();
-  auto r = host.Callback("MENU1.DoAjaxRequest",
-                         {{"ajaxevent", id}, {"key", "MENU1_0"}, {"values", "{\"MENU1_1\":\"Ann\",\"MENU1_2\":true}"}});
+  auto r =
+      host.Callback("MENU1.DoAjaxRequest", {{"ajaxevent", id},
+                                            {"key", "MENU1_0"},
+                                            {"values", "{\"MENU1_1\":\"Ann\",\"MENU1_2\":true}"}});
   EXPECT_EQ(r.Code, 200) << r.Error;
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Key, "MENU1_0");
@@ -531,10 +534,13 @@ TEST_F(ContextMenu, TypedCallbackGetsTheKeyAndTheInputValues) {
   EXPECT_EQ(got.size(), 1u);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].Message,
-            "TContextMenuEvent: parameter \"values\" (JSON) is not a JSON object: \"[1,2]\"; the handler was not called");
+            "TContextMenuEvent: parameter \"values\" (JSON) is not a JSON object: \"[1,2]\"; the "
+            "handler was not called");
   EXPECT_EQ(records[1].Message,
-            "TContextMenuEvent: parameter \"values\" (JSON) is not JSON: \"{\"a\":\"; the handler was not called");
-  EXPECT_EQ(records[3].Message, "TContextMenuEvent: parameter \"key\" (text) is missing; the handler was not called");
+            "TContextMenuEvent: parameter \"values\" (JSON) is not JSON: \"{\"a\":\"; the handler "
+            "was not called");
+  EXPECT_EQ(records[3].Message,
+            "TContextMenuEvent: parameter \"key\" (text) is missing; the handler was not called");
 }
 
 TEST_F(ContextMenu, IconScripts) {

@@ -129,7 +129,8 @@ TEST(BrowserHistory, TypedHashChange) {
   const std::string script = h->GetRenderScript();
   EXPECT_NE(script.find("&Hash="), std::string::npos) << script;
   EXPECT_EQ(script.find("&Hash="), script.rfind("&Hash=")) << script;
-  auto r = host.Callback("HISTORY1.DoAjaxRequest", {{"ajaxevent", "OnHashChange"}, {"Hash", "#p\"</script>"}});
+  auto r = host.Callback("HISTORY1.DoAjaxRequest",
+                         {{"ajaxevent", "OnHashChange"}, {"Hash", "#p\"</script>"}});
   ASSERT_EQ(r.Code, 200) << r.Error;
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Hash, "#p\"</script>");
@@ -142,7 +143,8 @@ TEST(BrowserHistory, TypedHashChange) {
   EXPECT_EQ(r.Code, 200);
   EXPECT_EQ(got.size(), 1u);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Message, "THashChangeEvent: parameter \"Hash\" (text) is missing; the handler was not called");
+  EXPECT_EQ(records[0].Message,
+            "THashChangeEvent: parameter \"Hash\" (text) is missing; the handler was not called");
 }
 
 }  // namespace

@@ -204,10 +204,12 @@ TEST(Store, TypedReadBackGetsKeyFoundAndValue) {
   std::vector<TStoreValueEvent> got;
   store->OnValue([&](const TStoreValueEvent& e) { got.push_back(e); });
   std::vector<std::string> texts;
-  store->OnGetPropValue = TIWZQJQStoreOnGetPropValue(store, [&](TObject*, const std::string& v) { texts.push_back(v); });
+  store->OnGetPropValue = TIWZQJQStoreOnGetPropValue(
+      store, [&](TObject*, const std::string& v) { texts.push_back(v); });
   const std::string js = store->jsSendPropValue("</script>");
   EXPECT_EQ(js.rfind("var k = \"\\u003c\\/script>\";var d = store.get(k);", 0), 0u) << js;
-  EXPECT_NE(js.find("+\"&key=\"+encodeURIComponent(k)+\"&found=\"+encodeURIComponent(d !== undefined && d !== null)"),
+  EXPECT_NE(js.find("+\"&key=\"+encodeURIComponent(k)+\"&found=\"+encodeURIComponent(d !== "
+                    "undefined && d !== null)"),
             std::string::npos)
       << js;
   auto r = host.Callback("STORE1.", {{"isobj", "false"},
@@ -216,8 +218,11 @@ TEST(Store, TypedReadBackGetsKeyFoundAndValue) {
                                      {"found", "true"},
                                      {"value", "dark \"night\""}});
   ASSERT_EQ(r.Code, 200) << r.Error;
-  r = host.Callback("STORE1.",
-                    {{"isobj", "false"}, {"propval", "undefined"}, {"key", "none"}, {"found", "false"}, {"value", ""}});
+  r = host.Callback("STORE1.", {{"isobj", "false"},
+                                {"propval", "undefined"},
+                                {"key", "none"},
+                                {"found", "false"},
+                                {"value", ""}});
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].Sender, store);
   EXPECT_EQ(got[0].Key, "theme");
@@ -230,12 +235,15 @@ TEST(Store, TypedReadBackGetsKeyFoundAndValue) {
   // A found flag that is no boolean: no typed call, one log line.
   std::vector<TZQLogRecord> records;
   TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
-  host.Callback("STORE1.", {{"isobj", "false"}, {"propval", "\"x\""}, {"key", "a"}, {"found", "1"}, {"value", "x"}});
+  host.Callback(
+      "STORE1.",
+      {{"isobj", "false"}, {"propval", "\"x\""}, {"key", "a"}, {"found", "1"}, {"value", "x"}});
   ZQSetLogHook(saved);
   EXPECT_EQ(got.size(), 2u);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Message,
-            "TStoreValueEvent: parameter \"found\" (boolean) is not true or false: \"1\"; the handler was not called");
+            "TStoreValueEvent: parameter \"found\" (boolean) is not true or false: \"1\"; the "
+            "handler was not called");
 }
 
 TEST(Store, DestroyedStoreLeavesNoLiveValueCallback) {

@@ -287,7 +287,8 @@ TEST(FileUpload, TypedCompleteGetsTheServersOwnRecordOfTheFile) {
   std::vector<TUploadCompleteEvent> got;
   fx.up->OnUploadComplete([&](const TUploadCompleteEvent& e) { got.push_back(e); });
   const std::string script = fx.opt()->GetOnComplete()->GetScript(true);
-  EXPECT_NE(script.find("\"&fileName=\"+encodeURIComponent(fileName)"), std::string::npos) << script;
+  EXPECT_NE(script.find("\"&fileName=\"+encodeURIComponent(fileName)"), std::string::npos)
+      << script;
   ASSERT_EQ(fx.Post("?qqfile=a.txt", "abcd").Code(), 200);
   auto complete = [&](hosttest::TFields AFields) {
     AFields.insert(AFields.begin(), {"ajaxevent", "JQFileUploadOptions.OnComplete"});
@@ -318,12 +319,15 @@ TEST(FileUpload, TypedCompleteGetsTheServersOwnRecordOfTheFile) {
   ZQSetLogHook(saved);
   EXPECT_EQ(got.size(), 2u);
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].Message,
-            "TUploadCompleteEvent: parameter \"fileName\" (text) is not a file this control stored: "
-            "\"../../etc/passwd\"; the handler was not called");
+  EXPECT_EQ(
+      records[0].Message,
+      "TUploadCompleteEvent: parameter \"fileName\" (text) is not a file this control stored: "
+      "\"../../etc/passwd\"; the handler was not called");
   EXPECT_EQ(records[1].Message,
-            "TUploadCompleteEvent: parameter \"success\" (boolean) is not true or false: \"yes\"; the handler was not called");
-  EXPECT_NE(records[2].Message.find("not a file this control stored: \"a.txt\""), std::string::npos);
+            "TUploadCompleteEvent: parameter \"success\" (boolean) is not true or false: \"yes\"; "
+            "the handler was not called");
+  EXPECT_NE(records[2].Message.find("not a file this control stored: \"a.txt\""),
+            std::string::npos);
 }
 
 TEST(FileUpload, AStreamedMultipartBodyReachesTheHandlerUnread) {
