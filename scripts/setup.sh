@@ -10,6 +10,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev libboost-dev libpng-dev libcpp-httplib-dev libexpat1-dev
   nodejs npm chromium chromium-driver nginx-light python3
+  libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()
