@@ -88,6 +88,26 @@ test('a click on a point reaches the server with its series and point index', as
   assert.deepEqual(errors, []);
 });
 
+test('a click whose series index is not a number is logged and never reaches the typed handler', async () => {
+  const { page, errors, callbacks } = await openCharts();
+  const shown = await page.textContent('#LBLCHARTCLICK');  // the session keeps it between pages
+  // The chart's own bound handler, fired with a text where jqPlot gives a
+  // number: the server logs the parameter and leaves the handler out.
+  await page.evaluate(() => $('#CHARTLINE').trigger('jqplotDataClick', ['two', 1, [2, 8]]));
+  const deadline = Date.now() + 5000;
+  while (callbacks.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(callbacks, [200]);
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(await page.textContent('#LBLCHARTCLICK'), shown);
+  assert.match(env.demo.output(),
+    /where=event .*TChartClickEvent: parameter "seriesIndex" \(integer\) is not an integer: "two"; the handler was not called/);
+  // The same handler with numbers reaches the server typed.
+  await page.evaluate(() => $('#CHARTLINE').trigger('jqplotDataClick', [0, 3, [4, 8.5]]));
+  await page.waitForFunction(() => document.getElementById('LBLCHARTCLICK').textContent === 'series 0, point 3, value 8.5');
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
 test('remote data comes from the GetData URL and a server change reloads it', async () => {
   const { page, errors, dataRequests } = await openCharts();
   await page.waitForFunction(() => CHARTREMOTEJQObj.series[0].data.length === 5);

@@ -49,11 +49,8 @@ test('values with quotes, backslashes, non-ASCII text and </script> are stored a
     // The browser's store holds the value itself ...
     const stored = await page.evaluate((k) => store.get(k), key);
     assert.equal(stored, value);
-    // ... and the server received it: JSON text of the string, or, for a
-    // value that is JSON text, that JSON.
-    let expected = value;
-    try { expected = JSON.parse(value); } catch { /* plain text */ }
-    assert.deepEqual(JSON.parse(shown), expected, `value ${i}`);
+    // ... and the server's typed read-back received that very text.
+    assert.equal(shown, value, `value ${i}`);
   }
   assert.equal(await page.evaluate(() => window.pwned), undefined);
   assert.ok(callbacks.every((s) => s === 200), String(callbacks));
@@ -67,7 +64,7 @@ test('"]]>" in a key or a value travels through the ajax response intact', async
   const value = 'ends ]]> here ]]]]><![CDATA[> too';
   const shown = await saveAndReadBack(page, key, value);
   assert.equal(await page.evaluate((k) => store.get(k), key), value);
-  assert.equal(JSON.parse(shown), value);
+  assert.equal(shown, value);
   assert.ok(callbacks.every((s) => s === 200), String(callbacks));
   await page.close();
   assert.deepEqual(errors, []);
@@ -79,7 +76,7 @@ test('a value survives a new page; a removed key reads back empty', async () => 
   await page.reload();
   await page.fill('#EDITSTOREKEY', 'kept');
   await page.click('#BTNSTOREREAD');
-  await page.waitForFunction(() => document.getElementById('LBLSTORERESULT').textContent === '"still here"');
+  await page.waitForFunction(() => document.getElementById('LBLSTORERESULT').textContent === 'still here');
   await page.click('#BTNSTOREREMOVE');
   await page.waitForFunction(() => document.getElementById('LBLSTORERESULT').textContent === 'Removed');
   assert.equal(await page.evaluate(() => store.get('kept')), undefined);

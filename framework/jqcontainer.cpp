@@ -91,6 +91,18 @@ T* TIWZQJQContainer::Lazy(Owned<TIWZQJSon>& ASlot, const ClassInfo& AClass, cons
   return static_cast<T*>(ASlot.get());
 }
 
+void TIWZQJQContainer::OnDragStop(TZQTypedHandler<TDragStopEvent> AHandler) {
+  ZQSetTypedEvent(GetJQDragOptions()->GetOnStop(), std::move(AHandler));
+}
+
+void TIWZQJQContainer::OnResizeStop(TZQTypedHandler<TResizeStopEvent> AHandler) {
+  ZQSetTypedEvent(GetJQResizeOptions()->GetOnStop(), std::move(AHandler));
+}
+
+void TIWZQJQContainer::OnDrop(TZQTypedHandler<TDropEvent> AHandler) {
+  ZQSetTypedEvent(GetJQDropOptions()->GetOnDrop(), std::move(AHandler));
+}
+
 TIWZQJQDragOptions* TIWZQJQContainer::GetJQDragOptions() {
   return Lazy<TIWZQJQDragOptions>(FJQDragOptions, GetJQDragOptionsClass(), "JQDragOptions");
 }
@@ -300,6 +312,10 @@ void TIWZQJQSortableContainer::BeforeDestruction() {
   DoAjaxBrowserDestroy();
   FJQSortableOptions.reset();
   TIWZQJQContainer::BeforeDestruction();
+}
+
+void TIWZQJQSortableContainer::OnSortUpdate(TZQTypedHandler<TSortUpdateEvent> AHandler) {
+  ZQSetTypedEvent(GetJQSortableOptions()->GetOnUpdate(), std::move(AHandler));
 }
 
 TIWZQJQSortableOptions* TIWZQJQSortableContainer::GetJQSortableOptions() {

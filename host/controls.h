@@ -492,6 +492,29 @@ class TIWLabel : public TIWBaseControl {
   std::string caption_;
 };
 
+// The typed arguments of the host controls' events: the control that fired,
+// and for a change the text the browser posted (already the control's).
+struct TIWClickEvent {
+  TObject* Sender = nullptr;
+};
+struct TIWChangeEvent {
+  TObject* Sender = nullptr;
+  std::string Text;
+};
+using TIWClickHandler = std::function<void(const TIWClickEvent&)>;
+using TIWChangeHandler = std::function<void(const TIWChangeEvent&)>;
+
+// A notify event that calls a typed handler with the argument AMake(Sender)
+// builds; its identity is the handler's own cell, so a new handler always
+// replaces the old. An empty handler gives an empty event.
+template <class E, class Make>
+TNotifyEvent ZQTypedNotifyEvent(std::function<void(const E&)> AHandler, Make AMake) {
+  if (!AHandler) return nullptr;
+  auto cell = std::make_shared<const std::function<void(const E&)>>(std::move(AHandler));
+  const void* identity = cell.get();
+  return TNotifyEvent(identity, [cell, AMake](TObject* ASender) { (*cell)(AMake(ASender)); });
+}
+
 // A button. OnClick runs in a full submit; OnAsyncClick, when assigned, runs in
 // a callback instead.
 class TIWButton : public TIWBaseControl, public IIWSubmitControl {
@@ -502,6 +525,9 @@ class TIWButton : public TIWBaseControl, public IIWSubmitControl {
   void SetCaption(const std::string& v);
   TNotifyEvent OnClick;
   TNotifyEvent OnAsyncClick;
+  // Typed forms of OnClick and OnAsyncClick (replacing the handler).
+  void SetOnClick(TIWClickHandler AHandler) { OnClick = ClickEvent(std::move(AHandler)); }
+  void SetOnAsyncClick(TIWClickHandler AHandler) { OnAsyncClick = ClickEvent(std::move(AHandler)); }
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override;
   void Submit(const std::string& AValue) override;
@@ -510,6 +536,10 @@ class TIWButton : public TIWBaseControl, public IIWSubmitControl {
   void BeforeDestruction() override;
 
  private:
+  static TNotifyEvent ClickEvent(TIWClickHandler AHandler) {
+    return ZQTypedNotifyEvent(std::move(AHandler),
+                              [](TObject* ASender) { return TIWClickEvent{ASender}; });
+  }
   std::string caption_;
   std::string submitParam_;
   TIWApplication* callbackApp_ = nullptr;
@@ -532,6 +562,13 @@ class TIWEdit : public TIWBaseControl, public IIWInputControl {
   bool NonEditableAsLabel = false;
   bool GetEditable() const override { return Editable && Enabled; }
   TNotifyEvent OnChange;  // the posted value differs from the text
+  // Typed form of OnChange (replacing the handler): the new text.
+  void SetOnChange(TIWChangeHandler AHandler) {
+    OnChange = ZQTypedNotifyEvent(std::move(AHandler), [](TObject* ASender) {
+      auto* edit = static_cast<TIWEdit*>(ASender);
+      return TIWChangeEvent{ASender, edit->GetText()};
+    });
+  }
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override;
   std::vector<std::string> GetInputControlNames() const override { return {HTMLName()}; }

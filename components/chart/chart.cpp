@@ -169,6 +169,14 @@ TIWZQJQPlotConfig* TIWZQJQCustomPlot::GetJQPlotConfig() {
     FJQPlotConfig.reset(TIWZQJSon::CreateSingle<TIWZQJQPlotConfig>(this, "JQPlotConfig"));
   return static_cast<TIWZQJQPlotConfig*>(FJQPlotConfig.get());
 }
+void TIWZQJQCustomPlot::OnDataClick(TZQTypedHandler<TChartClickEvent> AHandler) {
+  ZQSetTypedEvent(GetJQPlotEvents()->GetOnDataClick(), std::move(AHandler));
+}
+
+void TIWZQJQCustomPlot::OnDataRightClick(TZQTypedHandler<TChartClickEvent> AHandler) {
+  ZQSetTypedEvent(GetJQPlotEvents()->GetOnDataRightClick(), std::move(AHandler));
+}
+
 TIWZQJQPlotEvents* TIWZQJQCustomPlot::GetJQPlotEvents() {
   if (!FJQPlotEvents)
     FJQPlotEvents.reset(TIWZQJSon::CreateSingle<TIWZQJQPlotEvents>(this, "JQPlotEvents"));

@@ -32,6 +32,7 @@
 
 #include "components/chart/chartdata.h"
 #include "components/chart/chartthemes.h"
+#include "events/typedevent.h"
 #include "framework/jqcontainer.h"
 
 namespace zq {
@@ -74,6 +75,14 @@ class TIWZQPluginsFilesToLoad : public TStringList {
   void RemoveRenderFile(TIWZQJQPlotLegendRenders ARenderer);
 };
 
+// A click (or right click) on a data point: the series and point indexes and
+// the point's value (its y).
+#define ZQ_CHART_CLICK_FIELDS(X)                    \
+  X(int, SeriesIndex, "seriesIndex", "seriesIndex") \
+  X(int, PointIndex, "pointIndex", "pointIndex")    \
+  X(double, Value, "value", "data[1]")
+ZQ_TYPED_EVENT(TChartClickEvent, ZQ_CHART_CLICK_FIELDS)
+
 class TIWZQJQCustomPlot : public TIWZQJQContainer {
   ZQ_CLASS(TIWZQJQCustomPlot, TIWZQJQContainer)
  public:
@@ -91,6 +100,9 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   void SetJQPlotConfig(TIWZQJQPlotConfig* AValue) { GetJQPlotConfig()->Assign(AValue); }
   TIWZQJQPlotEvents* GetJQPlotEvents();
   void SetJQPlotEvents(TIWZQJQPlotEvents* AValue) { GetJQPlotEvents()->Assign(AValue); }
+  // Typed handlers of the data-point events (ajax; replacing any handler).
+  void OnDataClick(TZQTypedHandler<TChartClickEvent> AHandler);
+  void OnDataRightClick(TZQTypedHandler<TChartClickEvent> AHandler);
   TIWZQJQPlotThemeEngine* GetJQThemeEngine();
   void SetJQThemeEngine(TIWZQJQPlotThemeEngine* AValue) { GetJQThemeEngine()->Assign(AValue); }
   const TIWZQJQPlotGetDataEvent& GetOnGetJQPlotData() {

@@ -32,6 +32,7 @@
 #include "data/actions.h"
 #include "events/func.h"
 #include "events/jqevents.h"
+#include "events/typedevent.h"
 #include "foundation/collection.h"
 #include "foundation/superobject.h"
 #include "foundation/variant.h"
@@ -340,6 +341,14 @@ class TIWZQJQContextMenuItemIcon : public TPersistent {
   Owned<TIWZQPictureEx> FPicture;
 };
 
+// An item was chosen: its key and the values of the menu's input items, a
+// JSON object by item key (a text for text, select and radio items, a
+// boolean for check boxes).
+#define ZQ_CONTEXT_MENU_FIELDS(X)   \
+  X(std::string, Key, "key", "key") \
+  X(ISuperObject, Values, "values", "JSON.parse(ZQCMInputValues(obj))")
+ZQ_TYPED_EVENT(TContextMenuEvent, ZQ_CONTEXT_MENU_FIELDS)
+
 class TIWZQJQContextMenuItem : public TCollectionItem,
                                public IIWZQFuncAdapter,
                                public IIWZQActionControl {
@@ -372,6 +381,9 @@ class TIWZQJQContextMenuItem : public TCollectionItem,
   void SetAccessKey(const std::string& AValue) { FAccessKey = AValue; }
   TIWZQCustomFunc* GetOnCallback();
   void SetOnCallback(TIWZQCustomFunc* AValue) { GetOnCallback()->Assign(AValue); }
+  // The typed handler of OnCallback (replacing any handler); Values must be
+  // a JSON object.
+  void OnCallback(TZQTypedHandler<TContextMenuEvent> AHandler);
   TIWZQJQContextMenuItems* GetSubItems();
   void SetSubItems(TIWZQJQContextMenuItems* AValue);
   bool HasSubItems() const;

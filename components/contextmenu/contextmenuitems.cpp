@@ -482,6 +482,22 @@ TIWZQCustomFunc* TIWZQJQContextMenuItem::GetOnCallback() {
   return FOnCallback.get();
 }
 
+void TIWZQJQContextMenuItem::OnCallback(TZQTypedHandler<TContextMenuEvent> AHandler) {
+  if (!AHandler) return ZQSetTypedEvent<TContextMenuEvent>(GetOnCallback(), nullptr);
+  // The input values are an object by item key; anything else is refused
+  // like a field that does not convert.
+  ZQSetTypedEvent<TContextMenuEvent>(
+      GetOnCallback(), [h = std::move(AHandler)](const TContextMenuEvent& e) {
+        if (!SOIsObject(e.Values)) {
+          const std::string text = e.Values ? e.Values->AsJSon() : std::string();
+          ZQLogRejectedEvent(TContextMenuEvent::kEventName, "values", TZQEventFieldType::ftJSon,
+                             &text, "not a JSON object");
+          return;
+        }
+        h(e);
+      });
+}
+
 TIWZQJQContextMenuItems* TIWZQJQContextMenuItem::GetSubItems() {
   if (!FSubItems) FSubItems = CreateOwned<TIWZQJQContextMenuItems>(this, "SubItems");
   return FSubItems.get();

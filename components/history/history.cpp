@@ -43,6 +43,10 @@ TIWZQFunc* TIWZQJQCustomAjaxBrowserHistory::GetOnHashChange() {
 
 void TIWZQJQCustomAjaxBrowserHistory::SetOnHashChange(TIWZQFunc* AValue) { GetOnHashChange()->Assign(AValue); }
 
+void TIWZQJQCustomAjaxBrowserHistory::OnHashChange(TZQTypedHandler<THashChangeEvent> AHandler) {
+  ZQSetTypedEvent(GetOnHashChange(), std::move(AHandler));
+}
+
 std::string TIWZQJQCustomAjaxBrowserHistory::jsAddHash(const std::string& AHash) {
   std::string hash = AHash;
   if (!hash.empty() && hash[0] != '#') hash.insert(hash.begin(), '#');

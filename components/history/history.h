@@ -15,6 +15,7 @@
 #include <string>
 
 #include "events/func.h"
+#include "events/typedevent.h"
 #include "framework/component.h"
 #include "options/jsonobj.h"
 
@@ -24,6 +25,10 @@ class TIWZQFunc;
 
 // "bbq/jquery.ba-hashchange.js" with script debugging, else the ".min" form.
 std::string JQHashChangeJS();
+
+// The browser's fragment changed: the new hash ("#" and the rest, or "").
+#define ZQ_HASH_CHANGE_FIELDS(X) X(std::string, Hash, "Hash", "hash")
+ZQ_TYPED_EVENT(THashChangeEvent, ZQ_HASH_CHANGE_FIELDS)
 
 // The component is the adapter of its OnHashChange function (the component
 // base's defaults: no property name, no item index, no fixed script).
@@ -42,6 +47,8 @@ class TIWZQJQCustomAjaxBrowserHistory : public TIWZQJQComponent {
   TIWZQFunc* GetOnHashChange();
   // Assigns the given function's settings into the component's own.
   void SetOnHashChange(TIWZQFunc* AValue);
+  // The typed handler of OnHashChange (replacing any handler).
+  void OnHashChange(TZQTypedHandler<THashChangeEvent> AHandler);
 
   // Queues the script that sets the fragment ("#" put in front when missing;
   // empty stays empty), or, when the browser is already there, fires the

@@ -183,6 +183,18 @@ void TIWZQJQCustomIntro::SetJQIntroOptions(TIWZQJQIntroOptions* AValue) {
   GetJQIntroOptions()->Assign(AValue);
 }
 
+void TIWZQJQCustomIntro::OnChange(TZQTypedHandler<TTourStepEvent> AHandler) {
+  ZQSetTypedEvent(GetJQIntroOptions()->GetEvents()->GetOnChange(), std::move(AHandler));
+}
+
+void TIWZQJQCustomIntro::OnBeforeChange(TZQTypedHandler<TTourStepEvent> AHandler) {
+  ZQSetTypedEvent(GetJQIntroOptions()->GetEvents()->GetOnBeforeChange(), std::move(AHandler));
+}
+
+void TIWZQJQCustomIntro::OnAfterChange(TZQTypedHandler<TTourStepEvent> AHandler) {
+  ZQSetTypedEvent(GetJQIntroOptions()->GetEvents()->GetOnAfterChange(), std::move(AHandler));
+}
+
 TIWZQJQIntroControlList* TIWZQJQCustomIntro::GetJQIntroControlList() {
   if (!FSteps) FSteps.reset(Create<TIWZQJQIntroControlList>(this));
   return FSteps.get();

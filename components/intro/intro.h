@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "events/typedevent.h"
 #include "foundation/collection.h"
 #include "framework/component.h"
 #include "framework/region.h"
@@ -140,6 +141,13 @@ class TIWZQJQIntroControlList : public TCollection {
   TIWZQJQIntroControl* Items(int AIndex) const { return ItemAs<TIWZQJQIntroControl>(AIndex); }
 };
 
+// The tour moves to a step: its index (from 0) and the id of the element it
+// points at ("" for a step without one).
+#define ZQ_TOUR_STEP_FIELDS(X)                   \
+  X(int, StepIndex, "step", "this._currentStep") \
+  X(std::string, Element, "element", "targetElement && targetElement.id ? targetElement.id : ''")
+ZQ_TYPED_EVENT(TTourStepEvent, ZQ_TOUR_STEP_FIELDS)
+
 class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
   ZQ_CLASS(TIWZQJQCustomIntro, TIWZQJQComponent)
  public:
@@ -150,6 +158,11 @@ class TIWZQJQCustomIntro : public TIWZQJQComponent, public IIWZQRegionIntro {
   void SetJQIntroOptions(TIWZQJQIntroOptions* AValue);
   TIWZQJQIntroControlList* GetJQIntroControlList();
   void SetJQIntroControlList(TIWZQJQIntroControlList* AValue);
+  // Typed handlers of the step events (Events' OnChange, OnBeforeChange,
+  // OnAfterChange), each replacing any handler the function had.
+  void OnChange(TZQTypedHandler<TTourStepEvent> AHandler);
+  void OnBeforeChange(TZQTypedHandler<TTourStepEvent> AHandler);
+  void OnAfterChange(TZQTypedHandler<TTourStepEvent> AHandler);
   // The steps' texts are plain text, escaped for HTML where intro.js inserts
   // them (as HTML), unless this is set: then they are the application's
   // markup, written as they are. The button labels (NextLabel ...) are

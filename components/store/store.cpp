@@ -35,11 +35,16 @@ std::string TIWZQJQCustomStore::jsRemoveProp(const std::string& APropName) {
 }
 
 std::string TIWZQJQCustomStore::jsSendPropValue(const std::string& APropName) {
-  return "var d = " + Format("store.get(%s);", ZQJsEscape(APropName)) +
+  const std::string typed =
+      FOnValue ? ZQEventUrlScript(ZQEventFieldInfos<TStoreValueEvent>()) : std::string();
+  return (FOnValue ? Format("var k = %s;", ZQJsEscape(APropName)) : std::string()) + "var d = " +
+         Format("store.get(%s);", FOnValue ? std::string("k") : ZQJsEscape(APropName)) +
          "var isobj = true; try { var json = JSON.parse(d) }catch(err){ isobj = false;}" +
-         Format("executeAjaxEvent(\"&isobj=\"+isobj+\"&propval=\"+encodeURIComponent(JSON.stringify(d)),%s,\"%s\","
-                "true,null,true);",
-                GetIWCLName(), GetRegisterCallbackName(""));
+         Format(
+             "executeAjaxEvent(\"&isobj=\"+isobj+\"&propval=\"+encodeURIComponent(JSON.stringify(d)"
+             ")%s,%s,\"%s\","
+             "true,null,true);",
+             typed, GetIWCLName(), GetRegisterCallbackName(""));
 }
 
 // ---------------------------------------------------------------- queued operations
@@ -80,6 +85,11 @@ ISuperObject TIWZQJQCustomStore::DecodePropValue(const std::string& APropVal, bo
 }
 
 void TIWZQJQCustomStore::DoGetPropValue(TStringList& AParams) {
+  if (FOnValue) {
+    TStoreValueEvent e;
+    e.Sender = this;
+    if (ZQConvertEvent(&AParams, e)) FOnValue(e);
+  }
   if (!OnGetPropValue && !OnGetPropValueEx) return;
   const std::string propVal = AParams.Values("propval");
   const bool isObj = ZQParamToBool(AParams.Values("isobj"));

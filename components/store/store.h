@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "events/typedevent.h"
 #include "foundation/delegate.h"
 #include "foundation/superobject.h"
 #include "framework/component.h"
@@ -29,6 +30,15 @@ namespace zq {
 using TIWZQJQStoreOnGetPropValue = Delegate<void(TObject* Sender, const std::string& APropValue)>;
 // (Sender, the value as a JSON node).
 using TIWZQJQStoreOnGetPropValueEx = Delegate<void(TObject* Sender, ISuperObject APropValue)>;
+
+// An entry read back (SendPropValue): its key, whether the browser has it,
+// and its value as the text it was stored as ("" when not found).
+#define ZQ_STORE_VALUE_FIELDS(X)                           \
+  X(std::string, Key, "key", "k")                          \
+  X(bool, Found, "found", "d !== undefined && d !== null") \
+  X(std::string, Value, "value",                           \
+    "d === undefined || d === null ? '' : (typeof d === 'string' ? d : JSON.stringify(d))")
+ZQ_TYPED_EVENT(TStoreValueEvent, ZQ_STORE_VALUE_FIELDS)
 
 // "jquery_ui/plugins/store.js" with script debugging, else the ".min" form.
 std::string JQStoreJS();
@@ -64,6 +74,9 @@ class TIWZQJQCustomStore : public TIWZQJQComponent {
 
   TIWZQJQStoreOnGetPropValue OnGetPropValue;
   TIWZQJQStoreOnGetPropValueEx OnGetPropValueEx;
+  // The typed handler of a read-back (beside the two above); while one is
+  // set the read-back script also sends the key and the found flag.
+  void OnValue(TZQTypedHandler<TStoreValueEvent> AHandler) { FOnValue = std::move(AHandler); }
 
   // The value callback: "isobj" (true when the stored text is JSON) and
   // "propval" (the stored value as a JSON string literal). Runs the events
@@ -77,6 +90,9 @@ class TIWZQJQCustomStore : public TIWZQJQComponent {
   void GetScriptLinks(TStringList& AList) override;
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override;
   std::string GetDocumentationLink() override;
+
+ private:
+  TZQTypedHandler<TStoreValueEvent> FOnValue;
 };
 
 // The component applications place.

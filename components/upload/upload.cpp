@@ -1,5 +1,6 @@
 #include "components/upload/upload.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -375,22 +376,52 @@ void TIWZQJQCustomFileUpload::ActionUploadHandler(const std::string& AAction, TS
   s.MaxFiles = FMaxFileCount;
   s.FolderQuota = FFolderQuota;
   s.CanOverrideFile = o->GetCanOverrideFile();
-  if (OnGetFileName)
-    s.OnGetFileName = [this](std::string& APath, std::string& AName) {
-      OnGetFileName(this, APath, AName);
-      // the folder the application chose is checked like the configured one
-      if (InsideWebRoot(APath)) throw EIWZQJQuery("The upload folder lies inside the web root!");
-    };
+  std::string clientName;
+  s.OnGetFileName = [this, &clientName](std::string& APath, std::string& AName) {
+    clientName = AName;
+    if (!OnGetFileName) return;
+    OnGetFileName(this, APath, AName);
+    // the folder the application chose is checked like the configured one
+    if (InsideWebRoot(APath)) throw EIWZQJQuery("The upload folder lies inside the web root!");
+  };
   try {
     if (InsideWebRoot(s.Folder)) throw EIWZQJQuery("The upload folder lies inside the web root!");
     TZQUploadResult r = ZQReceiveUpload(ARequest, s);
     FFileNames.Add(r.FileName + "=" + r.Path);
+    if (FStored.size() >= kMaxStoredRecords) FStored.erase(FStored.begin());
+    FStored.push_back({clientName, r.Path, r.Size});
     ZQUploadReplySuccess(AReply, isIE);
   } catch (const Exception& e) {
     ZQUploadReplyFailure(AReply, e.what(), isIE);
     AReply.SetCode(ZQUploadRefusedStatus);
     throw;
   }
+}
+
+void TIWZQJQCustomFileUpload::OnUploadComplete(TZQTypedHandler<TUploadCompleteEvent> AHandler) {
+  TIWZQJSonFunc* f = GetJQFileUploadOptions()->GetOnComplete();
+  if (!AHandler) return ZQSetTypedEvent<TUploadCompleteEvent>(f, nullptr);
+  ZQSetTypedEvent<TUploadCompleteEvent>(
+      f, [this, h = std::move(AHandler)](const TUploadCompleteEvent& e) {
+        TUploadCompleteEvent full = e;
+        if (e.Success) {
+          // The latest file stored under that name; the browser's word alone
+          // names no file.
+          auto it = std::find_if(FStored.rbegin(), FStored.rend(),
+                                 [&, name = ZQUploadBaseName(e.FileName)](const TStoredRecord& r) {
+                                   return r.ClientName == name;
+                                 });
+          if (it == FStored.rend()) {
+            ZQLogRejectedEvent(TUploadCompleteEvent::kEventName, "fileName",
+                               TZQEventFieldType::ftString, &e.FileName,
+                               "not a file this control stored");
+            return;
+          }
+          full.Size = it->Size;
+          full.StoredPath = it->Path;
+        }
+        h(full);
+      });
 }
 
 // ---- rendering
@@ -406,6 +437,7 @@ std::unique_ptr<TIWHTMLTag> TIWZQJQCustomFileUpload::RenderHTML(TIWCompContext& 
   ZQAddLinkFile(AContext, ZQCssUrlBase, ZQMinFile("fileuploader.css", "fileuploader.min.css"),
                 Designing());
   FFileNames.Clear();
+  FStored.clear();
   return tag;
 }
 

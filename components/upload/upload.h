@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "events/typedevent.h"
 #include "foundation/collection.h"
 #include "foundation/delegate.h"
 #include "foundation/stringlist.h"
@@ -206,6 +207,18 @@ class TIWZQJQUploadingFileList : public TCollection {
 using TIWZQJQFileUploadGetFileNameEvent =
     Delegate<void(TObject* Sender, std::string& APath, std::string& AFileName)>;
 
+// An upload finished in the browser (OnComplete): the file's name there,
+// whether the server stored it and, if not, the reason it gave. For a
+// stored file the server adds its own record: the size and the full path it
+// stored it under (never taken from the browser).
+#define ZQ_UPLOAD_COMPLETE_FIELDS(X)                                               \
+  X(std::string, FileName, "fileName", "fileName")                                 \
+  X(bool, Success, "success", "!!(responseJSON && responseJSON.success === true)") \
+  X(std::string, Reason, "reason",                                                 \
+    "responseJSON && responseJSON.reason ? String(responseJSON.reason) : ''")
+ZQ_TYPED_EVENT_EX(TUploadCompleteEvent, ZQ_UPLOAD_COMPLETE_FIELDS, std::uint64_t Size = 0;
+                  std::string StoredPath;)
+
 class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
   ZQ_CLASS(TIWZQJQCustomFileUpload, TIWZQJQContainer)
  public:
@@ -222,6 +235,10 @@ class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
   // During a callback the button is enabled or disabled in the browser too.
   void SetEnabled(bool AValue);
   TIWZQJQFileUploadGetFileNameEvent OnGetFileName;
+  // The typed handler of OnComplete (replacing any handler). A success the
+  // server has no record of (a name this control did not store since the
+  // last full render) is refused like a field that does not convert.
+  void OnUploadComplete(TZQTypedHandler<TUploadCompleteEvent> AHandler);
 
   const std::string& GetMapID();
   // The upload URL, registered with the action map on first use.
@@ -276,6 +293,14 @@ class TIWZQJQCustomFileUpload : public TIWZQJQContainer {
  private:
   Owned<TIWZQJSon> FJQFileUploadOptions;
   TStringList FFileNames;
+  // The files stored since the last full render, with the name the browser
+  // gave (the most recent last; at most kMaxStoredRecords).
+  struct TStoredRecord {
+    std::string ClientName, Path;
+    std::uint64_t Size = 0;
+  };
+  static constexpr std::size_t kMaxStoredRecords = 1000;
+  std::vector<TStoredRecord> FStored;
   std::string FMapID;
   std::string FServerActionUrl;
   std::unique_ptr<TIWZQJQUploadingFileList> FUploadingFileList;

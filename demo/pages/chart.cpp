@@ -44,14 +44,10 @@ class TChartPage : public TDemoPage {
     for (const char* name : {"North", "South", "West"}) o->GetSeries()->Add()->SetLabel_(name);
     Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis, 0, 5);
     Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 12);
-    TIWZQJSonFunc* click = line_->GetJQPlotEvents()->GetOnDataClick();
-    click->GetBrowserParams()->AddParam("seriesIndex", "seriesIndex");
-    click->GetBrowserParams()->AddParam("pointIndex", "pointIndex");
-    click->GetBrowserParams()->AddParam("value", "data[1]");
-    click->SetOnEvent(TIWZQEvent(line_, [this](TObject*, TStringList* AParams) {
-      clicked_->SetCaption(Format("series %s, point %s, value %s", AParams->Values("seriesIndex"),
-                                  AParams->Values("pointIndex"), AParams->Values("value")));
-    }));
+    line_->OnDataClick([this](const TChartClickEvent& e) {
+      clicked_->SetCaption(
+          Format("series %d, point %d, value %g", e.SeriesIndex, e.PointIndex, e.Value));
+    });
     clicked_ = Label("LblChartClick", "no point clicked", 16, top + 308, 420);
     Button("BtnChartReplot", "Replot from server", 16, top + 336, 160, [this] {
       line_->Replot(

@@ -64,18 +64,14 @@ class TContextMenuPage : public TDemoPage {
     name->TypeTextOptions()->SetValue(Variant("Ann"));
     Command(Item(items, "Send values", "paste"));
     copy_ = items->Items(1);
-    Item(items, "Hide Copy", "delete")
-        ->GetOnCallback()
-        ->SetOnEvent(TIWZQEvent(menu_, [this](TObject*, TStringList* p) {
-          copy_->SetVisible(false);
-          Report(p);
-        }));
-    Item(items, "Show Copy", "add")
-        ->GetOnCallback()
-        ->SetOnEvent(TIWZQEvent(menu_, [this](TObject*, TStringList* p) {
-          copy_->SetVisible(true);
-          Report(p);
-        }));
+    Item(items, "Hide Copy", "delete")->OnCallback([this](const TContextMenuEvent& e) {
+      copy_->SetVisible(false);
+      Report(e);
+    });
+    Item(items, "Show Copy", "add")->OnCallback([this](const TContextMenuEvent& e) {
+      copy_->SetVisible(true);
+      Report(e);
+    });
     // Icons of their own: a jQuery UI icon and a picture (11 and 12).
     Item(items, "Starred", "")->GetCustomIcon()->SetUIIcon("ui-icon-star");
     Item(items, "Pictured", "")->GetCustomIcon()->GetPicture()->SetUrl(kChequeredIcon);
@@ -131,13 +127,11 @@ class TContextMenuPage : public TDemoPage {
     return item;
   }
   void Command(TIWZQJQContextMenuItem* AItem) {
-    AItem->GetOnCallback()->SetOnEvent(
-        TIWZQEvent(menu_, [this](TObject*, TStringList* p) { Report(p); }));
+    AItem->OnCallback([this](const TContextMenuEvent& e) { Report(e); });
   }
   // "key=<key> values=<JSON>" of the callback.
-  void Report(TStringList* AParams) {
-    result_->SetCaption("key=" + AParams->Values("key") +
-                        " values=" + ZQContextMenuInputValues(AParams)->AsJSon());
+  void Report(const TContextMenuEvent& e) {
+    result_->SetCaption("key=" + e.Key + " values=" + e.Values->AsJSon());
   }
 
   TIWZQJQContextMenu* menu_ = nullptr;

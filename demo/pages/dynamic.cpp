@@ -104,10 +104,9 @@ class TDynamicPage : public TDemoPage {
     TIWZQJQContextMenuItem* item = menu_->GetJQContextMenuOptions()->GetItems()->Add();
     item->SetCaption("Ping the server");
     item->SetIcon("edit");
-    item->GetOnCallback()->SetOnEvent(TIWZQEvent(menu_, [this](TObject*, TStringList* AParams) {
-      menuResult_->SetCaption("menu " + AParams->Values("key") + " on panel " +
-                              std::to_string(panels_));
-    }));
+    item->OnCallback([this](const TContextMenuEvent& e) {
+      menuResult_->SetCaption("menu " + e.Key + " on panel " + std::to_string(panels_));
+    });
     panel_->SetContextMenu(menu_);
 
     upload_ = Create<TIWZQJQFileUpload>(panel_);
@@ -116,8 +115,8 @@ class TDynamicPage : public TDemoPage {
     upload_->SetBounds(460, 30, 200, 28);
     upload_->GetJQFileUploadOptions()->SetUploadButtonText("Upload a file");
     upload_->GetJQFileUploadOptions()->SetUploadPath(UploadPath());
-    upload_->GetJQFileUploadOptions()->GetOnComplete()->SetOnEvent(
-        TIWZQEvent(upload_, [this](TObject*, TStringList*) { status_->SetCaption(Received()); }));
+    upload_->OnUploadComplete(
+        [this](const TUploadCompleteEvent&) { status_->SetCaption(Received()); });
 
     RenderRegionAsync(panel_, false);
     status_->SetCaption(Format("panel %d added", panels_));
@@ -161,13 +160,10 @@ class TDynamicPage : public TDemoPage {
     TIWZQJQPlotOptions* o = c->GetJQPlotOptions();
     o->GetTitle()->SetText(ABars ? "Bars" : "Line");
     if (ABars) o->GetSeriesDefaults()->SetRenderer(TIWZQJQPlotSeriesRenders::jqprBarRenderer);
-    TIWZQJSonFunc* click = c->GetJQPlotEvents()->GetOnDataClick();
-    click->GetBrowserParams()->AddParam("pointIndex", "pointIndex");
-    click->GetBrowserParams()->AddParam("value", "data[1]");
-    click->SetOnEvent(TIWZQEvent(c, [this, ABars](TObject*, TStringList* AParams) {
-      clicked_->SetCaption(Format("%s point %s, value %s", ABars ? "bar" : "line",
-                                  AParams->Values("pointIndex"), AParams->Values("value")));
-    }));
+    c->OnDataClick([this, ABars](const TChartClickEvent& e) {
+      clicked_->SetCaption(
+          Format("%s point %d, value %g", ABars ? "bar" : "line", e.PointIndex, e.Value));
+    });
     return c;
   }
 

@@ -26,8 +26,7 @@ class THistoryPage : public TDemoPage {
 
     history_ = Create<TIWZQJQAjaxBrowserHistory>(&AForm);
     history_->SetName("DemoHistory");
-    history_->GetOnHashChange()->SetOnEvent(TIWZQEvent(
-        this, [this](TObject*, TStringList* params) { HashChanged(params->Values("Hash")); }));
+    history_->OnHashChange([this](const THashChangeEvent& e) { HashChanged(e.Hash); });
 
     int left = 16;
     for (const char* page : {"page1", "page2", "page3"}) {

@@ -29,7 +29,7 @@ class THostControlsPage : public TDemoPage {
     clickButton_->SetParent(&AForm);
     clickButton_->SetCaption("Click me (ajax)");
     clickButton_->SetBounds(16, ATop + 32, 160, 28);
-    clickButton_->OnAsyncClick = TNotifyEvent(this, [this](TObject*) { AjaxClick(); });
+    clickButton_->SetOnAsyncClick([this](const TIWClickEvent&) { AjaxClick(); });
 
     clickLabel_ = Create<TIWLabel>(&AForm);
     clickLabel_->SetName("LblClicks");
@@ -48,7 +48,7 @@ class THostControlsPage : public TDemoPage {
     submit->SetParent(&AForm);
     submit->SetCaption("Submit");
     submit->SetBounds(192, ATop + 70, 100, 28);
-    submit->OnClick = TNotifyEvent(this, [this](TObject*) { Submitted(); });
+    submit->SetOnClick([this](const TIWClickEvent&) { Submitted(); });
 
     echoLabel_ = Create<TIWLabel>(&AForm);
     echoLabel_->SetName("LblEcho");

@@ -81,10 +81,8 @@ class TInteractionsPage : public TDemoPage {
     // event's callback.
     drag_ = Panel("DragPanel", "Drag me", 16, top, 140, 60);
     drag_->GetJQDragOptions()->SetDisabled(false);
-    drag_->GetJQDragOptions()->GetOnStop()->SetOnEvent(
-        TIWZQEvent(this, [this](TObject*, TStringList*) {
-          dragPos_->SetCaption(Format("%d,%d", drag_->Left, drag_->Top));
-        }));
+    drag_->OnDragStop(
+        [this](const TDragStopEvent& e) { dragPos_->SetCaption(Format("%d,%d", e.Left, e.Top)); });
     dragPos_ = Label("LblDragPos", "not moved", 16, top + 190, 200);
 
     // Resizable from its handles; the size comes back through RESIZEPANEL_SIZE.
@@ -97,20 +95,18 @@ class TInteractionsPage : public TDemoPage {
         "window.ZQDemoRect = ARect; (window.ZQDemoHooks = window.ZQDemoHooks || "
         "[]).push('resize');";
     resize_->AfterResizeScript = "(window.ZQDemoHooks = window.ZQDemoHooks || []).push('after');";
-    resize_->GetJQResizeOptions()->GetOnStop()->SetOnEvent(
-        TIWZQEvent(this, [this](TObject*, TStringList*) {
-          resizeSize_->SetCaption(Format("%d,%d", resize_->Width, resize_->Height));
-        }));
+    resize_->OnResizeStop([this](const TResizeStopEvent& e) {
+      resizeSize_->SetCaption(Format("%d,%d", e.Width, e.Height));
+    });
     resizeSize_ = Label("LblResizeSize", "not resized", 200, top + 190, 200);
 
     // Droppable target with a server handler, and a chip to drop on it.
     drop_ = Panel("DropTarget", "Drop here", 400, top, 160, 100);
     drop_->GetJQDropOptions()->SetDisabled(false);
-    drop_->GetJQDropOptions()->GetOnDrop()->SetOnEvent(
-        TIWZQEvent(this, [this](TObject*, TStringList*) {
-          ++drops_;
-          dropLabel_->SetCaption(Format("dropped %d", drops_));
-        }));
+    drop_->OnDrop([this](const TDropEvent&) {
+      ++drops_;
+      dropLabel_->SetCaption(Format("dropped %d", drops_));
+    });
     dropLabel_ = Label("LblDrop", "nothing dropped", 400, top + 190, 200);
     auto* chip = Panel("DropChip", "Chip", 400, top + 140, 70, 30);
     chip->GetJQDragOptions()->SetDisabled(false);
@@ -130,12 +126,11 @@ class TInteractionsPage : public TDemoPage {
     TIWZQJQSortableOptions* so = sort_->GetJQSortableOptions();
     so->SetDisabled(false);
     so->SetItems("li");
-    TIWZQJSonFunc* update = so->GetOnUpdate();
-    update->GetBrowserParams()->AddParam(
-        "order", "$('#SORTLIST li').map(function(){return this.id;}).get().join(',')");
-    update->SetOnEvent(TIWZQEvent(this, [this](TObject*, TStringList* AParams) {
-      sortOrder_->SetCaption(AParams ? AParams->Values("order") : std::string());
-    }));
+    sort_->OnSortUpdate([this](const TSortUpdateEvent& e) {
+      std::string order;
+      for (const std::string& id : e.Order) order += (order.empty() ? "" : ",") + id;
+      sortOrder_->SetCaption(order);
+    });
     sortOrder_ = Label("LblSortOrder", "ITEM1,ITEM2,ITEM3,ITEM4", 620, top + 190, 260);
     Button("BtnSortDelay", "Sort delay 150", 780, top, 130,
            [this] { sort_->GetJQSortableOptions()->SetDelay(150); });

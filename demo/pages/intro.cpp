@@ -70,13 +70,10 @@ class TIntroPage : public TDemoPage {
     steps->Add(options, "The server changes the tour's options.", TIWZQJQIntroPosition::jqipTop);
 
     TIWZQJQIntroEvents* events = tour_->GetJQIntroOptions()->GetEvents();
-    TIWZQJSonFunc* change = events->GetOnChange();
-    change->GetBrowserParams()->AddParam("element", "targetElement ? targetElement.id : ''");
-    change->SetOnEvent(TIWZQEvent(tour_, [this](TObject*, TStringList* AParams) {
-      const std::string id = AParams ? AParams->Values("element") : std::string();
+    tour_->OnChange([this](const TTourStepEvent& e) {
       Log("change");
-      status_->SetCaption(Format("step %d: %s", StepOf(id) + 1, id));
-    }));
+      status_->SetCaption(Format("step %d: %s", e.StepIndex + 1, e.Element));
+    });
     events->GetOnBeforeChange()->SetOnEvent(
         TIWZQEvent(tour_, [this](TObject*, TStringList*) { Log("before"); }));
     events->GetOnAfterChange()->SetOnEvent(
@@ -99,16 +96,6 @@ class TIntroPage : public TDemoPage {
   void Log(const char* AWord) {
     const std::string& was = log_->GetCaption();
     log_->SetCaption(was.empty() ? AWord : was + " " + AWord);
-  }
-
-  // The 0-based step whose element has that id (-1 when none).
-  int StepOf(const std::string& AID) {
-    TIWZQJQIntroControlList* steps = tour_->GetJQIntroControlList();
-    for (int i = 0; i < steps->Count(); ++i) {
-      TIWZQJQIntroControl* s = steps->Items(i);
-      if (s->GetControl() && ZQGetCtrlHTMLName(s->GetControl()) == AID) return i;
-    }
-    return -1;
   }
 
   TIWButton* start_ = nullptr;

@@ -25,8 +25,7 @@ class TStorePage : public TDemoPage {
 
     store_ = Create<TIWZQJQStore>(&AForm);
     store_->SetName("DemoStore");
-    store_->OnGetPropValue =
-        TIWZQJQStoreOnGetPropValue(this, [this](TObject*, const std::string& v) { Received(v); });
+    store_->OnValue([this](const TStoreValueEvent& e) { Received(e); });
 
     key_ = Create<TIWEdit>(&AForm);
     key_->SetName("EditStoreKey");
@@ -78,8 +77,8 @@ class TStorePage : public TDemoPage {
   }
 
  private:
-  void Received(const std::string& json) {
-    result_->SetCaption(json.empty() ? "(no value)" : json);
+  void Received(const TStoreValueEvent& e) {
+    result_->SetCaption(e.Found ? e.Value : "(no value)");
   }
 
   TIWZQJQStore* store_ = nullptr;

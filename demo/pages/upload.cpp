@@ -152,7 +152,7 @@ class TUploadPage : public TDemoPage {
     o->GetOnShowMessage()->SetScript(
         "function(message){document.getElementById(\"LBLUPMESSAGE\").textContent = message;}");
     // every finished upload refreshes the server's list
-    o->GetOnComplete()->SetOnEvent(TIWZQEvent(u, [this](TObject*, TStringList*) { Refresh(); }));
+    u->OnUploadComplete([this](const TUploadCompleteEvent&) { Refresh(); });
     return u;
   }
 

@@ -34,6 +34,12 @@ for doc in docs/components/*.md; do
     fault "$doc: the option tables differ from $headers (tests/docs/option_tables.sh --update $doc)"
 done
 
+# The typed events' field tables are those the headers declare now.
+want=$(bash tests/docs/event_tables.sh)
+have=$(sed -n '/^<!-- event tables -->$/,/^<!-- \/event tables -->$/p' docs/components/events.md | sed '1d;$d')
+[ "$(sed '/^$/d' <<<"$want")" = "$(sed '/^$/d' <<<"$have")" ] ||
+  fault "docs/components/events.md: the event tables differ from the headers (tests/docs/event_tables.sh)"
+
 # Each showcase page (ZQDEMO_PAGE(class, "name", order)) has its doc, which shows
 # the page's screenshot. The doc is docs/components/<name>.md, unless the page's
 # source says "Documented in docs/components/<other>.md" (a second page of a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/browserparams.h"
 #include "events/func.h"
 #include "foundation/stringlist.h"
 #include "framework/jqcontainer.h"
@@ -13,6 +14,7 @@
 #include "framework/style.h"
 #include "host/application.h"
 #include "host/context.h"
+#include "host/log.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -61,6 +63,106 @@ void EnableDrag(TTestJQBox* b) {
 }
 void EnableResize(TTestJQBox* b) {
   b->GetJQResizeOptions()->SetDisabled(false);
+}
+
+// Every record the log hook receives while it lives.
+struct LogCapture {
+  LogCapture() {
+    saved = ZQSetLogHook([this](const TZQLogRecord& r) { Records.push_back(r); });
+  }
+  ~LogCapture() { ZQSetLogHook(saved); }
+  std::vector<TZQLogRecord> Records;
+  TZQLogHook saved;
+};
+
+TEST(JQContainer, TypedInteractionEventsConvertTheirFields) {
+  Fixture fx([](TTestJQBox* b) {
+    EnableDrag(b);
+    EnableResize(b);
+    b->GetJQDropOptions()->SetDisabled(false);
+    b->GetJQSortableOptions()->SetDisabled(false);
+  });
+  std::vector<std::string> got;
+  fx.box->OnDragStop([&](const TDragStopEvent& e) {
+    got.push_back("drag " + std::to_string(e.Left) + "," + std::to_string(e.Top));
+  });
+  fx.box->OnResizeStop([&](const TResizeStopEvent& e) {
+    got.push_back("resize " + std::to_string(e.Width) + "," + std::to_string(e.Height));
+  });
+  fx.box->OnDrop([&](const TDropEvent& e) {
+    got.push_back("drop " + e.Dragged + " " + std::to_string(e.OffsetLeft) + "," +
+                  std::to_string(e.OffsetTop));
+    EXPECT_EQ(e.Sender, fx.box);
+  });
+  fx.box->OnSortUpdate([&](const TSortUpdateEvent& e) {
+    std::string order;
+    for (const auto& id : e.Order) order += id + ";";
+    got.push_back("sort " + order + " " + e.Item);
+  });
+  // The fields are in the widgets' event scripts, beside the fixed scripts.
+  const std::string s = fx.box->GetRenderExtraScript();
+  EXPECT_NE(s.find("\"&left=\"+encodeURIComponent(Math.round(ui.position.left))"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("ZQSetHiddenInputVal(\"BOX_POS\",myarr);"), std::string::npos) << s;
+  EXPECT_NE(s.find("\"&height=\"+encodeURIComponent(Math.round(ui.size.height))"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("\"&dragged=\"+encodeURIComponent(ui.draggable.attr('id') || '')"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("\"&order=\"+encodeURIComponent(JSON.stringify($(this).sortable('toArray')))"),
+            std::string::npos)
+      << s;
+  auto call = [&](const char* AEvent, hosttest::TFields AFields) {
+    AFields.insert(AFields.begin(), {"ajaxevent", AEvent});
+    return fx.host.Callback("BOX.DoAjaxRequest", AFields);
+  };
+  EXPECT_EQ(call("JQDragOptions.OnStop", {{"left", "-5"}, {"top", "40"}}).Code, 200);
+  EXPECT_EQ(call("JQResizeOptions.OnStop", {{"width", "120"}, {"height", "90"}}).Code, 200);
+  EXPECT_EQ(call("JQDropOptions.OnDrop",
+                 {{"dragged", "CHIP"}, {"offsetLeft", "300"}, {"offsetTop", "12"}})
+                .Code,
+            200);
+  EXPECT_EQ(
+      call("JQSortableOptions.OnUpdate", {{"order", "[\"I2\",\"I1\",\"\"]"}, {"item", "I2"}}).Code,
+      200);
+  EXPECT_EQ(got, (std::vector<std::string>{"drag -5,40", "resize 120,90", "drop CHIP 300,12",
+                                           "sort I2;I1;; I2"}));
+
+  // One bad field each: nothing handled, one line each.
+  LogCapture log;
+  call("JQDragOptions.OnStop", {{"left", "12.5"}, {"top", "40"}});
+  call("JQResizeOptions.OnStop", {{"width", "1e3"}, {"height", "90"}});
+  call("JQDropOptions.OnDrop",
+       {{"dragged", "CHIP"}, {"offsetLeft", "99999999999"}, {"offsetTop", "1"}});
+  call("JQSortableOptions.OnUpdate", {{"order", "I2,I1"}, {"item", "I2"}});
+  EXPECT_EQ(got.size(), 4u);
+  ASSERT_EQ(log.Records.size(), 4u);
+  EXPECT_EQ(log.Records[0].Message,
+            "TDragStopEvent: parameter \"left\" (integer) is not an integer: \"12.5\"; the handler "
+            "was not called");
+  EXPECT_EQ(log.Records[1].Message,
+            "TResizeStopEvent: parameter \"width\" (integer) is not an integer: \"1e3\"; the "
+            "handler was not called");
+  EXPECT_EQ(log.Records[2].Message,
+            "TDropEvent: parameter \"offsetLeft\" (integer) is out of range: \"99999999999\"; the "
+            "handler was not called");
+  EXPECT_EQ(log.Records[3].Message,
+            "TSortUpdateEvent: parameter \"order\" (array of texts) is not a JSON array: "
+            "\"I2,I1\"; the handler was not called");
+}
+
+TEST(JQContainer, NameValueFormOfTheInteractionEventsStillWorks) {
+  Fixture fx([](TTestJQBox* b) { b->GetJQSortableOptions()->SetDisabled(false); });
+  std::string got;
+  TIWZQJSonFunc* update = fx.box->GetJQSortableOptions()->GetOnUpdate();
+  update->GetBrowserParams()->AddParam("order", "list()");
+  update->SetOnEvent(
+      TIWZQEvent(fx.box, [&](TObject*, TStringList* p) { got = p->Values("order"); }));
+  fx.host.Callback("BOX.DoAjaxRequest",
+                   {{"ajaxevent", "JQSortableOptions.OnUpdate"}, {"order", "A,B"}});
+  EXPECT_EQ(got, "A,B");
 }
 
 TEST(JQContainer, UntouchedOptionsRenderNothing) {

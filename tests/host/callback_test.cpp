@@ -211,5 +211,47 @@ TEST(HostCallback, AsyncButtonRegistersItsOwnCallback) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(HostCallback, TypedClickAndChangeHandlers) {
+  Handles h{};
+  std::vector<std::string> got;
+  THostFixture host([&](TIWApplication& app) {
+    auto* f = Create<TIWAppForm>(&app);
+    f->SetName("F");
+    h.edit = Create<TIWEdit>(f);
+    h.edit->SetName("Edit1");
+    h.edit->SetParent(f);
+    h.edit->SetOnChange([&](const TIWChangeEvent& e) {
+      EXPECT_EQ(e.Sender, h.edit);
+      got.push_back("change " + e.Text);
+    });
+    h.button = Create<TIWButton>(f);
+    h.button->SetName("Btn");
+    h.button->SetParent(f);
+    h.button->SetOnAsyncClick([&](const TIWClickEvent& e) {
+      EXPECT_EQ(e.Sender, h.button);
+      got.push_back("click");
+    });
+    return f;
+  });
+  EXPECT_NE(host.FirstPage().Body().find("&quot;BTN.DoOnAsyncClick&quot;"), std::string::npos);
+  // The posted text reaches the change handler before the click runs.
+  TCallbackResult r = host.Callback("BTN.DoOnAsyncClick", {{"EDIT1", "typed <é>"}});
+  EXPECT_EQ(r.Code, 200) << r.Error;
+  EXPECT_EQ(got, (std::vector<std::string>{"change typed <é>", "click"}));
+  // A second handler replaces the first; an empty one clears the event.
+  int second = 0;
+  h.button->SetOnAsyncClick([&](const TIWClickEvent&) { ++second; });
+  host.Callback("BTN.DoOnAsyncClick");
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(got.size(), 2u);
+  h.edit->SetOnChange(nullptr);
+  EXPECT_FALSE(h.edit->OnChange);
+  // The submit click in its typed form.
+  h.button->SetOnClick(
+      [&](const TIWClickEvent& e) { got.push_back(e.Sender == h.button ? "submit" : "?"); });
+  h.button->Submit("");
+  EXPECT_EQ(got.back(), "submit");
+}
+
 }  // namespace
 }  // namespace zq

@@ -20,6 +20,7 @@
 #include "framework/imageinterface.h"
 #include "host/application.h"
 #include "host/http.h"
+#include "host/log.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -259,6 +260,56 @@ TEST_F(Chart, ClickHandlerGetsTheClientArguments) {
       "CHART1.DoAjaxRequest",
       {{"ajaxevent", "JQPlotEvents.OnDataClick"}, {"seriesIndex", "1"}, {"pointIndex", "2"}});
   EXPECT_EQ(got, "1/2");
+}
+
+TEST_F(Chart, TypedClickHandlerGetsIndexesAndValue) {
+  chart->SetJQPlotData("[[1,2]]");
+  std::vector<TChartClickEvent> got;
+  chart->OnDataClick([&](const TChartClickEvent& e) { got.push_back(e); });
+  const std::string bindings = chart->GetEventBindings();
+  EXPECT_NE(bindings.find("\"&seriesIndex=\"+encodeURIComponent(seriesIndex)"), std::string::npos)
+      << bindings;
+  EXPECT_NE(bindings.find("\"&value=\"+encodeURIComponent(data[1])"), std::string::npos)
+      << bindings;
+  host.Callback("CHART1.DoAjaxRequest", {{"ajaxevent", "JQPlotEvents.OnDataClick"},
+                                         {"seriesIndex", "1"},
+                                         {"pointIndex", "2"},
+                                         {"value", "-7.25"}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Sender, chart);
+  EXPECT_EQ(got[0].SeriesIndex, 1);
+  EXPECT_EQ(got[0].PointIndex, 2);
+  EXPECT_DOUBLE_EQ(got[0].Value, -7.25);
+}
+
+TEST_F(Chart, TypedClickWithABadIndexIsLoggedAndNotHandled) {
+  chart->SetJQPlotData("[[1,2]]");
+  int calls = 0;
+  chart->OnDataClick([&](const TChartClickEvent&) { ++calls; });
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& r) { records.push_back(r); });
+  auto r = host.Callback("CHART1.DoAjaxRequest", {{"ajaxevent", "JQPlotEvents.OnDataClick"},
+                                                  {"seriesIndex", "one"},
+                                                  {"pointIndex", "2"},
+                                                  {"value", "3"}});
+  // The right click is its own event: a missing value rejects it too.
+  chart->OnDataRightClick([&](const TChartClickEvent&) { ++calls; });
+  host.Callback(
+      "CHART1.DoAjaxRequest",
+      {{"ajaxevent", "JQPlotEvents.OnDataRightClick"}, {"seriesIndex", "0"}, {"pointIndex", "0"}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(r.Error.empty()) << r.Error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Message,
+            "TChartClickEvent: parameter \"seriesIndex\" (integer) is not an integer: \"one\"; the "
+            "handler was not called");
+  EXPECT_EQ(records[0].Where, "event");
+  EXPECT_FALSE(records[0].Path.empty());
+  EXPECT_NE(records[0].SessionLabel, "-");
+  EXPECT_EQ(
+      records[1].Message,
+      "TChartClickEvent: parameter \"value\" (number) is missing; the handler was not called");
 }
 
 // ---------------------------------------------------------------- links

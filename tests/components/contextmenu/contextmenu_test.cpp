@@ -7,10 +7,11 @@
 #include "events/func.h"
 #include "foundation/jqcommon.h"
 #include "foundation/stringlist.h"
+#include "framework/region.h"
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
+#include "host/log.h"
 #include "host/testing.h"
-#include "framework/region.h"
 
 namespace zq {
 namespace {
@@ -499,6 +500,47 @@ TEST_F(ContextMenu, ItemCallbackReachesItsHandlerWithKeyAndValues) {
       "function(key, opt){ window.k = key; }");
   const std::string all = menu->GetJQContextMenuOptions()->GetJSon()->AsJSon(false, true, false);
   EXPECT_NE(all.find("{AddChangedControl(\"MENU1\"); window.k = key; }"), std::string::npos) << all;
+}
+
+TEST_F(ContextMenu, TypedCallbackGetsTheKeyAndTheInputValues) {
+  TIWZQJQContextMenuItem* item = AddItem(Items(), "Send");
+  std::vector<TContextMenuEvent> got;
+  item->OnCallback([&](const TContextMenuEvent& e) { got.push_back(e); });
+  const std::string cb = item->GetOnCallback()->GetScript(true);
+  // The values are sent once, as the JSON object the menu's inputs give.
+  EXPECT_NE(
+      cb.find("\"&values=\"+encodeURIComponent(JSON.stringify(JSON.parse(ZQCMInputValues(obj))))"),
+      std::string::npos)
+      << cb;
+  EXPECT_EQ(cb.find("&values="), cb.rfind("&values=")) << cb;
+  const std::string id = item->GetOnCallback()->GetEventID();
+  auto r =
+      host.Callback("MENU1.DoAjaxRequest", {{"ajaxevent", id},
+                                            {"key", "MENU1_0"},
+                                            {"values", "{\"MENU1_1\":\"Ann\",\"MENU1_2\":true}"}});
+  EXPECT_EQ(r.Code, 200) << r.Error;
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Key, "MENU1_0");
+  EXPECT_EQ(got[0].Values->GetS("MENU1_1"), "Ann");
+  EXPECT_TRUE(got[0].Values->GetB("MENU1_2"));
+  EXPECT_EQ(got[0].Sender, menu);
+  // Values that are not a JSON object, or missing, reach no handler.
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
+  for (const char* bad : {"[1,2]", "{\"a\":", "\"text\""})
+    host.Callback("MENU1.DoAjaxRequest", {{"ajaxevent", id}, {"key", "MENU1_0"}, {"values", bad}});
+  host.Callback("MENU1.DoAjaxRequest", {{"ajaxevent", id}, {"values", "{}"}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(got.size(), 1u);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].Message,
+            "TContextMenuEvent: parameter \"values\" (JSON) is not a JSON object: \"[1,2]\"; the "
+            "handler was not called");
+  EXPECT_EQ(records[1].Message,
+            "TContextMenuEvent: parameter \"values\" (JSON) is not JSON: \"{\"a\":\"; the handler "
+            "was not called");
+  EXPECT_EQ(records[3].Message,
+            "TContextMenuEvent: parameter \"key\" (text) is missing; the handler was not called");
 }
 
 TEST_F(ContextMenu, IconScripts) {

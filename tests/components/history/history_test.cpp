@@ -9,6 +9,7 @@
 #include "foundation/properties.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
+#include "host/log.h"
 #include "host/testing.h"
 
 namespace zq {
@@ -117,6 +118,33 @@ TEST(BrowserHistory, HashChangeReachesHandlerAndEchoIsSafe) {
   EXPECT_EQ(r.Scripts[0],
             "if (window.location.hash != \"\") {window.location.hash = \"\";} else "
             "{$(window).trigger(\"hashchange\");};");
+}
+
+TEST(BrowserHistory, TypedHashChange) {
+  TIWZQJQAjaxBrowserHistory* h = nullptr;
+  THostFixture host = MakeHost(h);
+  std::vector<THashChangeEvent> got;
+  h->OnHashChange([&](const THashChangeEvent& e) { got.push_back(e); });
+  // The component's own parameter (Hash = hash) is sent once.
+  const std::string script = h->GetRenderScript();
+  EXPECT_NE(script.find("&Hash="), std::string::npos) << script;
+  EXPECT_EQ(script.find("&Hash="), script.rfind("&Hash=")) << script;
+  auto r = host.Callback("HISTORY1.DoAjaxRequest",
+                         {{"ajaxevent", "OnHashChange"}, {"Hash", "#p\"</script>"}});
+  ASSERT_EQ(r.Code, 200) << r.Error;
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Hash, "#p\"</script>");
+  EXPECT_EQ(got[0].Sender, h);
+  // Without the hash the handler is not called and the log says why.
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
+  r = host.Callback("HISTORY1.DoAjaxRequest", {{"ajaxevent", "OnHashChange"}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(r.Code, 200);
+  EXPECT_EQ(got.size(), 1u);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Message,
+            "THashChangeEvent: parameter \"Hash\" (text) is missing; the handler was not called");
 }
 
 }  // namespace

@@ -12,12 +12,13 @@
 #include "components/intro/intro.h"
 #include "events/browserparams.h"
 #include "events/func.h"
+#include "foundation/properties.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/log.h"
 #include "host/testing.h"
 #include "tests/error_message.h"
-#include "foundation/properties.h"
-#include "host/controls.h"
 
 namespace zq {
 namespace {
@@ -180,6 +181,43 @@ TEST(Intro, ClientEventsReachTheServerHandlers) {
   }
   EXPECT_EQ(got, (std::vector<std::string>{"change:EDIT1", "before:EDIT1", "after:EDIT1",
                                            "complete:EDIT1", "exit:EDIT1"}));
+}
+
+TEST(Intro, TypedStepEventsGetTheIndexAndTheElement) {
+  std::vector<std::string> got;
+  Fixture fx([&](TIWZQJQIntro* t) {
+    auto record = [&got](const char* AName) {
+      return [&got, AName](const TTourStepEvent& e) {
+        got.push_back(std::string(AName) + ":" + std::to_string(e.StepIndex) + ":" + e.Element);
+      };
+    };
+    t->OnChange(record("change"));
+    t->OnBeforeChange(record("before"));
+    t->OnAfterChange(record("after"));
+  });
+  const std::string s = fx.tour->GetRenderScript();
+  EXPECT_NE(s.find("\"&step=\"+encodeURIComponent(this._currentStep)"), std::string::npos) << s;
+  for (const char* event : {"OnChange", "OnBeforeChange", "OnAfterChange"}) {
+    auto r = fx.host.Callback("INTRO1.DoAjaxRequest",
+                              {{"ajaxevent", std::string("JQIntroOptions.Events.") + event},
+                               {"step", "2"},
+                               {"element", "EDIT1"}});
+    ASSERT_EQ(r.Code, 200) << event << " " << r.Error;
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"change:2:EDIT1", "before:2:EDIT1", "after:2:EDIT1"}));
+  // A step index that is not a number (the tour not started: "undefined").
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
+  auto r = fx.host.Callback(
+      "INTRO1.DoAjaxRequest",
+      {{"ajaxevent", "JQIntroOptions.Events.OnChange"}, {"step", "undefined"}, {"element", "X"}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(r.Code, 200);
+  EXPECT_EQ(got.size(), 3u);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Message,
+            "TTourStepEvent: parameter \"step\" (integer) is not an integer: \"undefined\"; the "
+            "handler was not called");
 }
 
 TEST(Intro, PluginVersionIsTheReleaseTheWebRootShips) {

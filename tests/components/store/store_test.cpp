@@ -9,6 +9,7 @@
 #include "foundation/properties.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
+#include "host/log.h"
 #include "host/testing.h"
 #include "options/jsonmember.h"
 #include "options/jsonobj.h"
@@ -193,6 +194,56 @@ TEST(Store, ValueCallbackEndToEnd) {
   r = host.Callback("STORE1.", {{"propval", "\"x\""}});
   EXPECT_EQ(r.Code, 500);
   EXPECT_EQ(r.Error, "'' is not a valid boolean value");
+}
+
+TEST(Store, TypedReadBackGetsKeyFoundAndValue) {
+  TIWZQJQStore* store = nullptr;
+  THostFixture host = MakeHost(store);
+  // Without a typed handler the script is the one the other events read.
+  EXPECT_EQ(store->jsSendPropValue("theme").find("&key="), std::string::npos);
+  std::vector<TStoreValueEvent> got;
+  store->OnValue([&](const TStoreValueEvent& e) { got.push_back(e); });
+  std::vector<std::string> texts;
+  store->OnGetPropValue = TIWZQJQStoreOnGetPropValue(
+      store, [&](TObject*, const std::string& v) { texts.push_back(v); });
+  const std::string js = store->jsSendPropValue("</script>");
+  EXPECT_EQ(js.rfind("var k = \"\\u003c\\/script>\";var d = store.get(k);", 0), 0u) << js;
+  EXPECT_NE(js.find("+\"&key=\"+encodeURIComponent(k)+\"&found=\"+encodeURIComponent(d !== "
+                    "undefined && d !== null)"),
+            std::string::npos)
+      << js;
+  auto r = host.Callback("STORE1.", {{"isobj", "false"},
+                                     {"propval", "\"dark\""},
+                                     {"key", "theme"},
+                                     {"found", "true"},
+                                     {"value", "dark \"night\""}});
+  ASSERT_EQ(r.Code, 200) << r.Error;
+  r = host.Callback("STORE1.", {{"isobj", "false"},
+                                {"propval", "undefined"},
+                                {"key", "none"},
+                                {"found", "false"},
+                                {"value", ""}});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Sender, store);
+  EXPECT_EQ(got[0].Key, "theme");
+  EXPECT_TRUE(got[0].Found);
+  EXPECT_EQ(got[0].Value, "dark \"night\"");
+  EXPECT_EQ(got[1].Key, "none");
+  EXPECT_FALSE(got[1].Found);
+  // The other events still get theirs.
+  EXPECT_EQ(texts, (std::vector<std::string>{"\"dark\"", ""}));
+  // A found flag that is no boolean: no typed call, one log line.
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
+  host.Callback(
+      "STORE1.",
+      {{"isobj", "false"}, {"propval", "\"x\""}, {"key", "a"}, {"found", "1"}, {"value", "x"}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(got.size(), 2u);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Message,
+            "TStoreValueEvent: parameter \"found\" (boolean) is not true or false: \"1\"; the "
+            "handler was not called");
 }
 
 TEST(Store, DestroyedStoreLeavesNoLiveValueCallback) {

@@ -17,6 +17,7 @@
 #include "foundation/superobject.h"
 #include "host/application.h"
 #include "host/http.h"
+#include "host/log.h"
 #include "host/servercontroller.h"
 #include "host/testing.h"
 
@@ -276,6 +277,57 @@ TEST(FileUpload, UploadsThroughTheActionMap) {
   // a full render forgets the stored names
   fx.host.Get("/");
   EXPECT_EQ(fx.up->FileNames().Count(), 0);
+}
+
+TEST(FileUpload, TypedCompleteGetsTheServersOwnRecordOfTheFile) {
+  Fixture fx;
+  fx.opt()->SetUploadPath(fx.dir.string());
+  fx.up->OnGetFileName = TIWZQJQFileUploadGetFileNameEvent(
+      &fx, [](TObject*, std::string&, std::string& name) { name = "renamed-" + name; });
+  std::vector<TUploadCompleteEvent> got;
+  fx.up->OnUploadComplete([&](const TUploadCompleteEvent& e) { got.push_back(e); });
+  const std::string script = fx.opt()->GetOnComplete()->GetScript(true);
+  EXPECT_NE(script.find("\"&fileName=\"+encodeURIComponent(fileName)"), std::string::npos)
+      << script;
+  ASSERT_EQ(fx.Post("?qqfile=a.txt", "abcd").Code(), 200);
+  auto complete = [&](hosttest::TFields AFields) {
+    AFields.insert(AFields.begin(), {"ajaxevent", "JQFileUploadOptions.OnComplete"});
+    return fx.host.Callback("UP.DoAjaxRequest", AFields);
+  };
+  EXPECT_EQ(complete({{"fileName", "a.txt"}, {"success", "true"}, {"reason", ""}}).Code, 200);
+  // A refused upload: no record needed, the reason the browser showed.
+  complete({{"fileName", "b.txt"}, {"success", "false"}, {"reason", "too big"}});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Sender, fx.up);
+  EXPECT_EQ(got[0].FileName, "a.txt");
+  EXPECT_TRUE(got[0].Success);
+  EXPECT_EQ(got[0].Size, 4u);
+  EXPECT_EQ(got[0].StoredPath, (fx.dir / "renamed-a.txt").string());
+  EXPECT_FALSE(got[1].Success);
+  EXPECT_EQ(got[1].Reason, "too big");
+  EXPECT_TRUE(got[1].StoredPath.empty());
+
+  // A success for a file this control did not store (another name, a path
+  // the browser made up, a bad flag) reaches no handler.
+  std::vector<TZQLogRecord> records;
+  TZQLogHook saved = ZQSetLogHook([&](const TZQLogRecord& rec) { records.push_back(rec); });
+  complete({{"fileName", "../../etc/passwd"}, {"success", "true"}, {"reason", ""}});
+  complete({{"fileName", "a.txt"}, {"success", "yes"}, {"reason", ""}});
+  // After a full render the control's record is gone.
+  fx.host.Get("/");
+  complete({{"fileName", "a.txt"}, {"success", "true"}, {"reason", ""}});
+  ZQSetLogHook(saved);
+  EXPECT_EQ(got.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(
+      records[0].Message,
+      "TUploadCompleteEvent: parameter \"fileName\" (text) is not a file this control stored: "
+      "\"../../etc/passwd\"; the handler was not called");
+  EXPECT_EQ(records[1].Message,
+            "TUploadCompleteEvent: parameter \"success\" (boolean) is not true or false: \"yes\"; "
+            "the handler was not called");
+  EXPECT_NE(records[2].Message.find("not a file this control stored: \"a.txt\""),
+            std::string::npos);
 }
 
 TEST(FileUpload, AStreamedMultipartBodyReachesTheHandlerUnread) {
