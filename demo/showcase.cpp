@@ -156,7 +156,7 @@ class TShowcaseLayout : public TIWLayoutMgrForm {
     for (const TDemoPageInfo* info : DemoPages())
       entry(PageLink(all, info->name), DemoPageText(*info).label, info->name == page_);
     body += "</ul></nav><main class=\"zqd-main\">" + ABody + "</main></div></div>";
-    body += "<script type=\"text/javascript\">" + std::string(kScript) + "</script>";
+    body += "<script type=\"text/javascript\"" + APage.NonceAttr() + ">" + std::string(kScript) + "</script>";
 
     std::string html = TIWLayoutMgrForm::RenderPage(AForm, APage, body);
     // The theme after the page's own stylesheets, so that it wins.
