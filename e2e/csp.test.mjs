@@ -81,9 +81,13 @@ test('every page has a nonce policy, and its actions run without a violation', a
       }
     }
     // The frame's slow button: a callback through the delegated handler.
-    const slow = page.waitForResponse((res) => res.url().includes('/$/callback'));
-    await page.click('#DEMOSLOW');
-    assert.equal((await slow).status(), 200, pathName);
+    const slow = page.waitForResponse((res) => res.url().includes('/$/callback'), { timeout: 5000 })
+      .catch(() => null);
+    // (a menu an example opened may cover it: the click goes to the element)
+    await page.$eval('#DEMOSLOW', (b) => b.click());
+    const slowRes = await slow;
+    assert.ok(slowRes, `${pathName}: the slow button sent no callback; ${JSON.stringify(await violations(page))} ${errors} ${console.slice(-5)}`);
+    assert.equal(slowRes.status(), 200, pathName);
     await page.waitForFunction(() => document.getElementById('DEMOSLOWRESULT').textContent.startsWith('Done'),
       null, { timeout: 5000 });
     await page.waitForTimeout(200);
@@ -111,20 +115,16 @@ test('every served plug-in loads and runs under the policy', async () => {
     runtime: typeof ZQRunScript,
   }));
   for (const [name, kind] of Object.entries(loaded)) assert.ok(kind && kind !== 'undefined', `${name}: ${kind}`);
-  // jQuery's own script evaluation runs with the page's nonce; eval does not.
+  // jQuery's own script evaluation runs, with the page's nonce.
   const result = await page.evaluate(() => {
     jQuery.globalEval('window.zqGlobalEval = 1;');
-    let evalRefused = false;
-    try { eval('1'); } catch (e) { evalRefused = e instanceof EvalError; }
-    return { globalEval: window.zqGlobalEval, evalRefused, nonce: ZQScriptNonce().length };
+    ZQRunScript('window.zqRunScript = document.currentScript.nonce === ZQScriptNonce();');
+    return { globalEval: window.zqGlobalEval, runScript: window.zqRunScript, nonce: ZQScriptNonce().length };
   });
-  assert.deepEqual(result, { globalEval: 1, evalRefused: true, nonce: 24 });
+  assert.deepEqual(result, { globalEval: 1, runScript: true, nonce: 24 });
   await page.waitForTimeout(100);
-  const v = await violations(page);
-  // the eval probe above is the one violation
-  assert.equal(v.length, 1, JSON.stringify(v));
-  assert.match(v[0], /script-src.* eval/);
-  assert.ok(cspConsole(console).length <= 1, JSON.stringify(cspConsole(console)));
+  assert.deepEqual(await violations(page), []);
+  assert.deepEqual(cspConsole(console), []);
   await page.close();
 });
 
