@@ -498,9 +498,6 @@ std::string TIWLayoutMgr::ScriptSection(TIWPageContext40& APage) {
 }
 
 std::string TIWLayoutMgr::RenderPage(TIWAppForm& AForm, TIWPageContext40& APage, const std::string& ABody) {
-  // The body tag first: its handlers join the page's handler table.
-  TIWHTMLTag& body = APage.BodyTag();
-  std::string bodyHtml = body.RenderToString();
   std::string head = "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n";
   head += "<title>" + HTMLEscape(AForm.Title) + "</title>\r\n";
   // The head lines and the script section are the library's and the
@@ -508,6 +505,10 @@ std::string TIWLayoutMgr::RenderPage(TIWAppForm& AForm, TIWPageContext40& APage,
   for (const auto& line : APage.ExtraHeader()) head += AddScriptNonce(line, APage.ScriptNonce()) + "\r\n";
   head += APage.RenderLinkFiles();
   head += AddScriptNonce(RenderScriptSection(APage), APage.ScriptNonce());
+  // The body tag after the script section (whose filters add to it), before
+  // the handler table (its handlers join it).
+  TIWHTMLTag& body = APage.BodyTag();
+  std::string bodyHtml = body.RenderToString();
   if (TIWHandlerScripts* handlers = TIWHandlerScripts::Current()) {
     const std::string table = ZQHandlerTableScript(handlers->Take());
     if (!table.empty())

@@ -200,6 +200,15 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
 
   function dispatch(e) {
     var type = e.type;
+    // A plug-in's `href="javascript:void(0)"` link (intro.js's buttons):
+    // the policy refuses that navigation, so it is not tried; the link's
+    // own click listeners still run.
+    if (type === "click" && e.target && e.target.closest) {
+      var link = e.target.closest("a[href]");
+      if (link && /^\s*javascript:/i.test(link.getAttribute("href"))) {
+        e.preventDefault();
+      }
+    }
     var el = e.target && e.target.nodeType === 1 ? e.target : null;
     if (!el && e.target === window && type === "resize") {
       el = document.body;
