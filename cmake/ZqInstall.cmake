@@ -13,7 +13,7 @@ set(ZQ_INSTALL_WEBROOT ${CMAKE_INSTALL_DATADIR}/zqjq/webroot)
 
 # One target for applications: every component, the host and the HTTP server.
 add_library(zqjq INTERFACE)
-target_link_libraries(zqjq INTERFACE zq_components)
+target_link_libraries(zqjq INTERFACE zq_components zq_controls zq_data)
 if(TARGET zq_host_server)
   target_link_libraries(zqjq INTERFACE zq_host_server)
   list(APPEND ZQ_ALL_LIBS zq_host_server)
@@ -25,7 +25,7 @@ install(TARGETS ${ZQ_ALL_LIBS} zqjq EXPORT zqjqTargets
         INCLUDES DESTINATION ${ZQ_INSTALL_INCLUDEDIR})
 install(EXPORT zqjqTargets NAMESPACE zqjq:: DESTINATION ${ZQ_INSTALL_CMAKEDIR})
 
-foreach(dir foundation host options events framework jqueryui actionmap components)
+foreach(dir foundation data host options events framework jqueryui actionmap controls components)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir})
     install(DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}/ DESTINATION ${ZQ_INSTALL_INCLUDEDIR}/${dir}
             FILES_MATCHING PATTERN "*.h")

@@ -66,6 +66,7 @@ void TIWZQJSContainer::BeforeDestruction() {
     if (TIWApplication* app = gGetWebApplicationThreadVar())
       ZQUnregisterCallBack(app, GetCallbackName());
   }
+  FDataLink.reset();
   FStyle.reset();
   RemoveFromTabOrder(this);
   TIWZQCustomRegion::BeforeDestruction();
@@ -316,6 +317,18 @@ void TIWZQJSContainer::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   BeforeSetBounds(ALeft, ATop, AWidth, AHeight);
   TIWZQCustomRegion::SetBounds(ALeft, ATop, AWidth, AHeight);
   AfterSetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+TIWZQDataLink* TIWZQJSContainer::GetDataLink() {
+  if (!FDataLink) FDataLink.reset(GetDataLinkClass().CreateInstance<TIWZQDataLink, TComponent*>(this));
+  return FDataLink.get();
+}
+
+void TIWZQJSContainer::SetDataLink(TIWZQDataLink* AValue) { GetDataLink()->Assign(AValue); }
+
+void TIWZQJSContainer::Notification(TComponent* AComponent, TOperation Operation) {
+  TIWZQCustomRegion::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink) FDataLink->CheckRemove(AComponent);
 }
 
 void TIWZQJSContainer::CheckDataLinkStateEditCss(const std::string& AElement, bool AAdd,

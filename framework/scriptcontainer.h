@@ -17,8 +17,10 @@
 //   - the removal script when it is destroyed during a callback (once);
 //   - free focus-navigation helpers (ZQSetNextFocus and the others).
 //
-// Data-aware descendants override the DataLink... hooks; the data link
-// itself belongs to the data layer (GetHasDataLink is false until then).
+// Data-aware descendants override the DataLink... hooks (IIWZQDBContainer);
+// the data link (data/datalinks.h) is made on first use (GetDataLink) as an
+// instance of GetDataLinkClass, owned by the control and freed first when it
+// is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 // First: the bases' inline functions return tags by value.
 #include "foundation/html.h"
 
+#include "data/datalinks.h"
 #include "foundation/delegate.h"
 #include "framework/region.h"
 #include "framework/style.h"
@@ -49,7 +52,8 @@ class TIWZQJSContainer : public TIWZQCustomRegion,
                          public IIWZQJSAjaxRender,
                          public IIWZQJSContainer,
                          public IIWZQFuncAdapter,
-                         public IIWInputControl {
+                         public IIWInputControl,
+                         public IIWZQDBContainer {
   ZQ_CLASS(TIWZQJSContainer, TIWZQCustomRegion)
  public:
   explicit TIWZQJSContainer(TComponent* AOwner);
@@ -164,12 +168,17 @@ class TIWZQJSContainer : public TIWZQCustomRegion,
   }
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
-  // ---- data-aware hooks (the data layer calls them)
-  virtual bool GetHasDataLink() { return false; }
-  virtual void DataLinkActiveChange() {}
-  virtual void DataLinkEditingChange() {}
-  virtual void DataLinkDataChange() {}
-  virtual void DataLinkUpdateData() {}
+  // ---- data link and the data-aware hooks (IIWZQDBContainer)
+  // The link, made on first use as an instance of GetDataLinkClass.
+  TIWZQDataLink* GetDataLink();
+  // Copies the published properties of AValue into the link.
+  void SetDataLink(TIWZQDataLink* AValue);
+  virtual const ClassInfo& GetDataLinkClass() const { return TIWZQFieldDataLink::StaticClass(); }
+  virtual bool GetHasDataLink() { return FDataLink != nullptr; }
+  void DataLinkActiveChange() override {}
+  void DataLinkEditingChange() override {}
+  void DataLinkDataChange() override {}
+  void DataLinkUpdateData() override {}
   // "EXPR.addClass(\"CLASS\");" / removeClass, with check, without raise.
   void CheckDataLinkStateEditCss(const std::string& AElement, bool AAdd, const std::string& AClass);
 
@@ -219,8 +228,11 @@ class TIWZQJSContainer : public TIWZQCustomRegion,
   void SetFlag(std::uint8_t ABit, bool AValue) {
     FFlags = AValue ? (FFlags | ABit) : (FFlags & ~ABit);
   }
+  // A data source of the link that is being removed is let go.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  Owned<TIWZQDataLink> FDataLink;
   Owned<TIWZQStyle> FStyle;
   int FDisableAjaxResponseCount = 1;
   TIWZQScrollStyle FZQScrollStyle = zqsbsIWDefault;

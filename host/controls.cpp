@@ -783,7 +783,8 @@ std::unique_ptr<TIWHTMLTag> TIWEdit::RenderHTML(TIWCompContext&) {
   tag->AddStringParam("type", PasswordPrompt ? "password" : "text");
   tag->AddStringParam("id", HTMLName());
   tag->AddStringParam("name", HTMLName());
-  tag->AddStringParam("value", text_);
+  // A password is never written back into the page.
+  if (!PasswordPrompt) tag->AddStringParam("value", text_);
   if (MaxLength > 0) tag->AddIntegerParam("maxlength", MaxLength);
   if (!Hint.empty()) tag->AddStringParam("title", Hint);
   if (!Enabled) tag->AddBoolParam("disabled");
@@ -793,6 +794,14 @@ std::unique_ptr<TIWHTMLTag> TIWEdit::RenderHTML(TIWCompContext&) {
 
 void TIWEdit::SetValue(const std::string& AValue) {
   if (AValue == text_) return;
+  // The server checks what the browser checks: a longer text (in UTF-16
+  // code units, as the browser counts) is not taken.
+  if (MaxLength > 0) {
+    size_t units = 0;
+    for (unsigned char ch : AValue)
+      if ((ch & 0xC0) != 0x80) units += ch >= 0xF0 ? 2 : 1;
+    if (units > static_cast<size_t>(MaxLength)) return;
+  }
   text_ = AValue;  // the browser already shows it: no refresh
   if (OnChange) OnChange(this);
 }

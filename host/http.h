@@ -194,6 +194,10 @@ bool ParseMultipartStream(THTTPBodySource& body, std::string_view boundary, TMul
 // Content-Disposition, unquoted ("" when absent).
 std::string HeaderParam(std::string_view header, std::string_view name);
 
+// True when Accept-Encoding `accept` takes gzip (a "gzip" or "*" coding whose
+// q is not 0; a gzip named with q=0 is refused whatever "*" says).
+bool AcceptsGzip(std::string_view accept);
+
 class THTTPRequest {
  public:
   THTTPRequest();
@@ -205,7 +209,8 @@ class THTTPRequest {
   std::string ScriptName;  // prefix under which the application runs, usually empty
   int ServerPort = 80;
   std::string RemoteAddr;
-  std::string Content;  // raw body, when it was read whole (see BodySource)
+  std::string Scheme = "http";  // "https" when the client used TLS (at a trusted proxy)
+  std::string Content;          // raw body, when it was read whole (see BodySource)
 
   // Headers (case-insensitive names).
   THTTPFields& Headers() { return headers_; }

@@ -353,11 +353,12 @@ std::shared_ptr<TIWApplication> TIWServerController::SessionOf(const THTTPReques
   return app;
 }
 
-void TIWServerController::SetSessionCookie(THTTPReply& reply, const TIWApplication& app) const {
+void TIWServerController::SetSessionCookie(THTTPReply& reply, const TIWApplication& app,
+                                           const THTTPRequest& req) const {
   THTTPCookie c(kSessionCookie, app.AppID(), "/");
   c.HttpOnly = true;
   c.SameSite = "Lax";
-  c.Secure = BehindTLS;
+  c.Secure = BehindTLS || req.Scheme == "https";
   for (auto& existing : reply.Cookies())
     if (existing.Name == kSessionCookie) {
       existing = c;
@@ -582,7 +583,7 @@ void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
     form = app->GetActiveForm();
   }
   app->Touch(Now());
-  SetSessionCookie(reply, *app);
+  SetSessionCookie(reply, *app, req);
   reply.SetHeader("Cache-Control", "no-store");
   if (!form) return SetErrorReply(reply, 500, "The application has no form to show");
   std::string html;
@@ -793,14 +794,38 @@ bool TIWServerController::ServeStaticFile(THTTPRequest& req, THTTPReply& reply,
       std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(mtime));
   reply.SetContentType(mimeTypes_.TypeOf(rel));
   reply.SetHeader("Accept-Ranges", "bytes");
+  // A precompressed copy beside the file (NAME.gz, made by the web root's
+  // set-up, a plain file no older than NAME) goes to browsers that take gzip,
+  // whole (a range request gets the file itself).
+  std::filesystem::path sent = file;
+  uint64_t sentSize = size;
+  bool gzipped = false;
+  {
+    std::filesystem::path gz = file;
+    gz += ".gz";
+    const auto st = std::filesystem::symlink_status(gz, ec);
+    if (!ec && std::filesystem::is_regular_file(st)) {
+      reply.SetHeader("Vary", "Accept-Encoding");
+      const auto gzTime = std::filesystem::last_write_time(gz, ec);
+      const uint64_t gzSize = ec ? 0 : std::filesystem::file_size(gz, ec);
+      if (!ec && gzTime >= mtime && req.GetHeader("Range").empty() &&
+          AcceptsGzip(req.GetHeader("Accept-Encoding"))) {
+        sent = gz;
+        sentSize = gzSize;
+        gzipped = true;
+        reply.SetHeader("Content-Encoding", "gzip");
+      }
+    }
+    ec.clear();
+  }
   if (req.QueryFields().Has("v")) {
     // A versioned URL names one content for good.
     reply.SetHeader("Cache-Control", "public, max-age=31536000, immutable");
   } else {
     // Others are checked on every use: Last-Modified and ETag, 304 when unchanged.
-    const std::string etag =
-        Format("\"%llx-%llx\"", static_cast<unsigned long long>(size),
-               static_cast<unsigned long long>(sysTime.time_since_epoch().count()));
+    const std::string etag = Format(
+        gzipped ? "\"%llx-%llx-gz\"" : "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+        static_cast<unsigned long long>(sysTime.time_since_epoch().count()));
     reply.SetHeader("Cache-Control", "no-cache");
     reply.SetHeader("Last-Modified", HTTPDate(sysTime));
     reply.SetHeader("ETag", etag);
@@ -818,9 +843,9 @@ bool TIWServerController::ServeStaticFile(THTTPRequest& req, THTTPReply& reply,
   }
   // One byte range is answered with 206; anything else (several ranges, an
   // If-Range, a syntax this does not know) is ignored and the whole file sent.
-  uint64_t offset = 0, length = size;
+  uint64_t offset = 0, length = sentSize;
   const std::string range = req.GetHeader("Range");
-  if (!range.empty() && req.GetHeader("If-Range").empty()) {
+  if (!gzipped && !range.empty() && req.GetHeader("If-Range").empty()) {
     if (auto r = ParseByteRange(range, size)) {
       if (r->first >= size) {
         SetErrorReply(reply, 416, "Range not satisfiable");
@@ -837,7 +862,7 @@ bool TIWServerController::ServeStaticFile(THTTPRequest& req, THTTPReply& reply,
     }
   }
   try {
-    reply.SendFile(file.string(), offset, length);
+    reply.SendFile(sent.string(), offset, length);
   } catch (const Exception&) {
     reply.ResetReplyType();
     return false;

@@ -142,7 +142,8 @@ class TIWServerController : public TComponent {
   // Sessions one client address may hold; 0: no quota.
   size_t MaxSessionsPerAddress = 0;
   // The server runs behind TLS (a proxy that terminates it): the session
-  // cookie is marked Secure.
+  // cookie is marked Secure. A request that a trusted proxy says came as
+  // https (THTTPRequest::Scheme) gets it Secure without this switch.
   bool BehindTLS = false;
   // A failure of application code is always logged (host/log.h); the browser
   // gets its text only with this switch on (development), otherwise a
@@ -232,7 +233,9 @@ class TIWServerController : public TComponent {
   // Makes room for one session when the table is full (sessionsLock_ held):
   // the oldest session that never made a callback goes. False when none can.
   bool EvictAnonymous(std::vector<std::shared_ptr<TIWApplication>>& gone);
-  void SetSessionCookie(THTTPReply& reply, const TIWApplication& app) const;
+  // Secure behind TLS: BehindTLS, or a request that came as https (through
+  // a trusted proxy).
+  void SetSessionCookie(THTTPReply& reply, const TIWApplication& app, const THTTPRequest& req) const;
 
   TMainFormFactory mainFormFactory_;
   TContentParser contentParser_;

@@ -93,7 +93,11 @@ std::string ZQGetRequestFullUrl(std::string_view url, std::string_view host, std
 
 std::string ZQGetRequestFullUrl(const THTTPRequest* request, std::string_view path, int port) {
   if (!request) return {};
-  return ZQGetRequestFullUrl(request->URL, request->Host, request->ScriptName, port, request->ServerPort, path);
+  // The scheme the client used (https at a proxy that terminates TLS) unless
+  // the request line carries one.
+  const bool absolute = request->URL.find("://") != std::string::npos;
+  return ZQGetRequestFullUrl(absolute ? request->URL : request->Scheme + "://", request->Host,
+                             request->ScriptName, port, request->ServerPort, path);
 }
 
 bool ZQIsHttpLink(std::string_view text) {

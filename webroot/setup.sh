@@ -126,6 +126,9 @@ patch_label jq/jqPlot/plugins/jqplot.meterGaugeRenderer.js this.label
 place css/zqcss.css css/zqcss.min.css
 
 # Our own scripts: every tracked NAME.js gets NAME.min.js, minified with terser.
+# Licence and copyright comments stay in the minified file (the plug-ins' MIT
+# and GPL notices must travel with the code); a change of this script makes
+# every ".min" again, so that a changed rule reaches files made before it.
 # Outside a git checkout, every NAME.js that is not a served third-party file.
 own_scripts() {
   if [ "$ingit" = 1 ]; then
@@ -143,12 +146,29 @@ own_scripts() {
 terser=$nm/.bin/terser
 while IFS= read -r -d '' src; do
   dst=${src%.js}.min.js
-  if [ ! -e "$dst" ] || [ "$src" -nt "$dst" ]; then
-    "$terser" "$src" --compress --mangle --comments '/^!/' --output "$dst.tmp"
+  if [ ! -e "$dst" ] || [ "$src" -nt "$dst" ] || [ setup.sh -nt "$dst" ]; then
+    "$terser" "$src" --compress --mangle \
+      --comments '/^!|@license|@preserve|[Cc]opyright|[Ll]icen[cs]ed? /' --output "$dst.tmp"
     mv "$dst.tmp" "$dst"
     changed=$((changed + 1))
   fi
 done < <(own_scripts; for f in "${minify[@]}"; do printf '%s\0' "$f"; done)
+
+# Precompressed copies of the text files the browser loads, beside them
+# (NAME.gz; NAME.br too when the brotli tool is there): the server and nginx
+# (gzip_static) send them to browsers that take the encoding. Remade when the
+# file is newer; a copy whose file has gone is removed.
+while IFS= read -r -d '' f; do
+  if [ ! -e "$f.gz" ] || [ "$f" -nt "$f.gz" ]; then
+    gzip -9 -n -c "$f" >"$f.gz.tmp" && touch -r "$f" "$f.gz.tmp" && mv "$f.gz.tmp" "$f.gz"
+    changed=$((changed + 1))
+  fi
+  if command -v brotli >/dev/null && { [ ! -e "$f.br" ] || [ "$f" -nt "$f.br" ]; }; then
+    brotli -q 11 -f -o "$f.br" "$f" && touch -r "$f" "$f.br"
+  fi
+done < <(find . -path ./node_modules -prune -o -type f \( -name '*.js' -o -name '*.css' -o -name '*.svg' -o -name '*.html' -o -name '*.txt' \) -size +1k -print0)
+find . -path ./node_modules -prune -o -type f \( -name '*.gz' -o -name '*.br' \) -print0 |
+  while IFS= read -r -d '' z; do [ -e "${z%.*}" ] || rm -f "$z"; done
 
 if [ "$changed" -gt 0 ]; then
   echo "webroot: $changed file(s) placed or minified"

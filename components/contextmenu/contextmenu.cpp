@@ -305,6 +305,9 @@ void TIWZQJQCustomContextMenu::Notification(TComponent* AComponent, TOperation O
 
 void TIWZQJQCustomContextMenu::Loaded() {
   TIWZQJQComponent::Loaded();
+  // The items' actions, applied where an item kept its defaults.
+  TIWZQJQContextMenuItems* items = GetJQContextMenuOptions()->GetItems();
+  for (int i = 0; i < items->Count(); ++i) items->Items(i)->ApplyActions();
 }
 
 // ---- scripts

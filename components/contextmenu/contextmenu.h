@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "components/picture/picture.h"
+#include "data/actions.h"
 #include "events/func.h"
 #include "events/jqevents.h"
 #include "foundation/collection.h"
@@ -339,7 +340,9 @@ class TIWZQJQContextMenuItemIcon : public TPersistent {
   Owned<TIWZQPictureEx> FPicture;
 };
 
-class TIWZQJQContextMenuItem : public TCollectionItem, public IIWZQFuncAdapter {
+class TIWZQJQContextMenuItem : public TCollectionItem,
+                               public IIWZQFuncAdapter,
+                               public IIWZQActionControl {
   ZQ_CLASS(TIWZQJQContextMenuItem, TCollectionItem)
   explicit TIWZQJQContextMenuItem(TCollection* Collection = nullptr);
   ~TIWZQJQContextMenuItem() override;
@@ -377,6 +380,15 @@ class TIWZQJQContextMenuItem : public TCollectionItem, public IIWZQFuncAdapter {
   bool GetVisible() const { return FVisible; }
   // During a callback: the script that shows or hides this item.
   void SetVisible(bool AValue);
+  // The action the item takes its caption, visibility, enabled state, click
+  // handler and image index from (free-notified: a freed action reads none).
+  TBasicAction* GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+  void SetAction(TBasicAction* AValue);
+  // Copies the action's values (with ACheckDefaults only into values the item
+  // still has at their defaults).
+  void ActionChange(TObject* Sender, bool ACheckDefaults);
+  // ActionChange with the defaults check for this item and its stored sub-items.
+  void ApplyActions();
   // The owner's unique name (the menu's HTML name at the top level), "_", index.
   std::string GetUniqueName() const;
 
@@ -409,9 +421,26 @@ class TIWZQJQContextMenuItem : public TCollectionItem, public IIWZQFuncAdapter {
   int GetItemIndex() override { return GetIndex(); }
   std::string GetFixedScript(TObject*, bool&) override { return {}; }
 
+  // ---- IIWZQActionControl
+  std::string GetControlCaption() override { return FCaption; }
+  void SetControlCaption(const std::string& AValue) override { SetCaption(AValue); }
+  bool GetControlEnabled() override { return !FDisabled; }
+  void SetControlEnabled(bool AValue) override { SetDisabled(!AValue); }
+  std::string GetControlHint() override { return {}; }
+  void SetControlHint(const std::string&) override {}
+  int GetControlImageIndex() override;
+  void SetControlImageIndex(int AValue) override;
+  int GetControlShortCut() override { return 0; }
+  void SetControlShortCut(int) override {}
+  bool GetControlVisible() override { return FVisible; }
+  void SetControlVisible(bool AValue) override { SetVisible(AValue); }
+  TNotifyEvent GetControlOnClick() override;
+  void SetControlOnClick(TNotifyEvent AValue) override;
+
  private:
   // Script that changes this item on the client (only while a callback runs).
   void AddItemScript(const std::string& AScript);
+  bool MenuLoading() const;
   std::string FCaption;
   std::string FClassName;
   std::string FIcon;
@@ -425,6 +454,7 @@ class TIWZQJQContextMenuItem : public TCollectionItem, public IIWZQFuncAdapter {
   Owned<TIWZQCustomFunc> FOnCallback;
   Owned<TIWZQJQContextMenuItems> FSubItems;
   Owned<TIWZQJQContextMenuItemIcon> FCustomIcon;
+  Owned<TIWZQActionLink> FActionLink;
 };
 
 class TIWZQJQContextMenuItems : public TCollection, public IIWZQFuncAdapter {

@@ -75,6 +75,7 @@ ZQ_IMPLEMENT_CLASS(TIWZQJQContextMenuItem) {
   c.Prop("SubItems", &T::GetSubItems, &T::SetSubItems).Stored(&T::HasSubItems);
   c.Prop("CustomIcon", &T::GetCustomIcon, &T::SetCustomIcon);
   c.Prop("Visible", &T::GetVisible, &T::SetVisible);
+  c.Prop("Action", &T::GetAction, &T::SetAction);
   c.Prop("UniqueName", &T::GetUniqueName, nullptr).Stored(false);
 }
 ZQ_IMPLEMENT_CLASS(TIWZQJQContextMenuItems) {}
@@ -324,11 +325,70 @@ TIWZQJQContextMenuItem::TIWZQJQContextMenuItem(TCollection* Collection)
 TIWZQJQContextMenuItem::~TIWZQJQContextMenuItem() = default;
 
 void TIWZQJQContextMenuItem::BeforeDestruction() {
+  FActionLink.reset();
   FCustomIcon.reset();
   FSubItems.reset();
   FOnCallback.reset();
   FTypeOptions.reset();
   TCollectionItem::BeforeDestruction();
+}
+
+// ---- action
+
+bool TIWZQJQContextMenuItem::MenuLoading() const {
+  TIWZQJQCustomContextMenu* m = Menu();
+  return m && m->HasState(csLoading);
+}
+
+void TIWZQJQContextMenuItem::SetAction(TBasicAction* AValue) {
+  if (!AValue) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) {
+    FActionLink.reset(Create<TIWZQActionLink>(static_cast<TObject*>(this)));
+    FActionLink->OnChange = TNotifyEvent(this, [this](TObject* ASender) {
+      if (!MenuLoading()) ActionChange(ASender, false);
+    });
+  }
+  FActionLink->SetAction(AValue);
+  if (!MenuLoading()) ActionChange(AValue, false);
+}
+
+int TIWZQJQContextMenuItem::GetControlImageIndex() {
+  return FCustomIcon ? FCustomIcon->GetPicture()->GetImageIndex() : -1;
+}
+
+void TIWZQJQContextMenuItem::SetControlImageIndex(int AValue) {
+  GetCustomIcon()->GetPicture()->SetImageIndex(AValue);
+}
+
+TNotifyEvent TIWZQJQContextMenuItem::GetControlOnClick() {
+  return FOnCallback ? FOnCallback->GetOnSimpleEvent() : TNotifyEvent();
+}
+
+void TIWZQJQContextMenuItem::SetControlOnClick(TNotifyEvent AValue) {
+  GetOnCallback()->SetOnSimpleEvent(AValue);
+}
+
+void TIWZQJQContextMenuItem::ActionChange(TObject* Sender, bool ACheckDefaults) {
+  auto* a = dynamic_cast<TCustomAction*>(Sender);
+  if (!a) return;
+  if (!ACheckDefaults || FCaption.empty()) SetCaption(a->GetCaption());
+  if (!ACheckDefaults || !FVisible) SetVisible(a->GetVisible());
+  if (!ACheckDefaults || FDisabled) SetDisabled(!a->GetEnabled());
+  if (!ACheckDefaults || !GetControlOnClick()) {
+    GetOnCallback()->SetOnSimpleEvent(a->GetOnExecute());
+    GetOnCallback()->FSimpleEventSender = a;
+  }
+  if ((!ACheckDefaults || GetControlImageIndex() < 0) && a->GetImageIndex() >= 0)
+    SetControlImageIndex(a->GetImageIndex());
+}
+
+void TIWZQJQContextMenuItem::ApplyActions() {
+  if (TBasicAction* a = GetAction()) ActionChange(a, true);
+  if (HasSubItems())
+    for (int i = 0; i < FSubItems->Count(); ++i) FSubItems->Items(i)->ApplyActions();
 }
 
 TIWZQJQContextMenuItems* TIWZQJQContextMenuItem::Items() const {

@@ -22,11 +22,13 @@
 // inside server.cpp; this header is light.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/exception.h"
 
@@ -79,6 +81,21 @@ struct TServerOptions {
   int WriteTimeoutSeconds = 30;  // reply: longest pause between two writes
   int StopTimeoutSeconds = 30;   // Stop() waits this long for requests under way
   std::string ScriptName;        // passed on as THTTPRequest::ScriptName
+  // Whole text replies (HTML, script, JSON, XML, CSS) of at least this many
+  // bytes are sent gzip-encoded to clients that accept it (see
+  // host/server/compress.h); 0: never.
+  size_t CompressMinBytes = 1024;
+  // Health URL, answered by the server itself (empty: none): GET of
+  // HealthPath is 200 "ready" while the server serves and 503 "draining"
+  // once it stops (a load balancer's readiness check); HealthPath + "/live"
+  // is 200 "alive" whenever the process answers (liveness).
+  std::string HealthPath = "/$/health";
+  // Reverse proxies whose X-Forwarded-For, -Proto, -Host and -Port are
+  // believed (see host/server/forwarded.h): addresses or networks
+  // ("127.0.0.1", "10.0.0.0/8", "::1"). Empty: the headers are ignored, and
+  // the client is the socket's peer. Start() throws EServerError on an entry
+  // that is not an address.
+  std::vector<std::string> TrustedProxies;
 };
 
 // Thrown when the server cannot listen on the address and port asked for.
@@ -103,6 +120,19 @@ class TZQHTTPServer {
   // joins the threads.
   // Safe to call more than once and from any thread but a worker.
   void Stop();
+  // Drains the server for a shutdown (SIGTERM): stops accepting (new
+  // connections are refused), closes idle connections at once, lets requests
+  // under way finish for at most `bound` (their replies say
+  // "Connection: close"), then closes what is left. True when every
+  // connection has ended and the threads are joined within `bound` plus a
+  // second; false when a handler is still running then (the caller may exit
+  // the process anyway; Stop() and the destructor wait for it). Ready()
+  // turns false at once, so the health URL tells a load balancer to stop
+  // sending. Safe to call more than once, and together with Stop(); not from
+  // a worker.
+  bool Drain(std::chrono::milliseconds bound);
+  // Started and not stopping: what the health URL's readiness reports.
+  bool Ready() const;
   // Blocks until Stop() has been called (from a signal handler's thread or another one).
   void Wait();
   bool Running() const;

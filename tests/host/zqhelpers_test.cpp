@@ -140,6 +140,14 @@ TEST(HostHelpersText, FullUrl) {
   ZQRunsAsLibraryModule = true;
   EXPECT_EQ(ZQGetRequestFullUrl(&r, "x", 81), "http://[::1]:81/lib.dll/x");
   ZQRunsAsLibraryModule = false;
+  // Behind a proxy that terminates TLS (the server set Scheme, Host and
+  // ServerPort from the proxy's forwarded headers): the browser's URL.
+  THTTPRequest p;
+  p.URL = "/$/callback";
+  p.Scheme = "https";
+  p.Host = "app.example";
+  p.ServerPort = 443;
+  EXPECT_EQ(ZQGetRequestFullUrl(&p, "IWZQJQ/IDxAction"), "https://app.example:443/IWZQJQ/IDxAction");
 }
 
 TEST(HostHelpersText, RequestFields) {
