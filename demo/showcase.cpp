@@ -157,7 +157,7 @@ class TShowcaseLayout : public TIWLayoutMgrForm {
     for (const TDemoPageInfo* info : DemoPages())
       entry(PageLink(all, info->name), DemoPageText(*info).label, info->name == page_);
     body += "</ul></nav><main class=\"zqd-main\">" + ABody + "</main></div></div>";
-    body += "<script type=\"text/javascript\">" + std::string(kScript) + "</script>";
+    body += "<script type=\"text/javascript\"" + APage.NonceAttr() + ">" + std::string(kScript) + "</script>";
 
     // The viewport meta, the theme and the dressing of the controls come
     // with the library's look; the frame adds its own rules.

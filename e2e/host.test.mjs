@@ -86,7 +86,7 @@ test('the page tells the server it loaded, and no other site can frame it', asyn
   const response = await page.goto(env.demo.url + '/demo/host_controls');
   const headers = response.headers();
   assert.equal(headers['x-frame-options'], 'SAMEORIGIN');
-  assert.equal(headers['content-security-policy'], "frame-ancestors 'self'");
+  assert.match(headers['content-security-policy'], /(^|; )frame-ancestors 'self'(;|$)/);
   assert.equal(headers['referrer-policy'], 'same-origin');
   assert.equal((await alive).status(), 204);
   assert.deepEqual(errors, []);

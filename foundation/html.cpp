@@ -1,6 +1,74 @@
 #include "foundation/html.h"
 
+#include <cctype>
+
 namespace zq {
+
+std::string AddScriptNonce(std::string_view html, std::string_view nonce) {
+  if (nonce.empty()) return std::string(html);
+  std::string r;
+  r.reserve(html.size() + 64);
+  size_t pos = 0;
+  for (;;) {
+    size_t at = html.find('<', pos);
+    if (at == std::string_view::npos) break;
+    auto lower = [&](size_t i) { return static_cast<char>(std::tolower(static_cast<unsigned char>(html[i]))); };
+    bool tag = at + 7 <= html.size();
+    for (size_t i = 0; tag && i < 7; ++i) tag = lower(at + i) == "<script"[i];
+    tag = tag && at + 7 < html.size() &&
+          (html[at + 7] == ' ' || html[at + 7] == '>' || html[at + 7] == '\t' || html[at + 7] == '\r' || html[at + 7] == '\n');
+    if (!tag) {
+      r.append(html.substr(pos, at + 1 - pos));
+      pos = at + 1;
+      continue;
+    }
+    size_t close = html.find('>', at);
+    if (close == std::string_view::npos) break;
+    std::string open(html.substr(at, close - at));
+    std::string low = open;
+    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.append(html.substr(pos, at - pos));
+    r += open.substr(0, 7);
+    if (low.find(" nonce=") == std::string::npos) r += " nonce=\"" + HTMLEscape(nonce) + "\"";
+    r += open.substr(7);
+    pos = close;
+  }
+  r.append(html.substr(pos));
+  return r;
+}
+
+bool IsEventHandlerAttribute(std::string_view name) {
+  if (name.size() < 3 || (name[0] != 'o' && name[0] != 'O') || (name[1] != 'n' && name[1] != 'N')) return false;
+  for (char c : name.substr(2))
+    if (!std::isalpha(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+namespace {
+thread_local TIWHandlerScripts* tHandlerScripts = nullptr;
+}
+
+TIWHandlerScripts::TIWHandlerScripts() : outer_(tHandlerScripts) { tHandlerScripts = this; }
+
+TIWHandlerScripts::~TIWHandlerScripts() {
+  tHandlerScripts = outer_;
+  if (outer_)
+    for (const std::string& t : texts_) outer_->Add(t);
+}
+
+TIWHandlerScripts* TIWHandlerScripts::Current() { return tHandlerScripts; }
+
+void TIWHandlerScripts::Add(std::string_view text) {
+  for (const std::string& t : texts_)
+    if (t == text) return;
+  texts_.emplace_back(text);
+}
+
+std::vector<std::string> TIWHandlerScripts::Take() {
+  std::vector<std::string> r;
+  r.swap(texts_);
+  return r;
+}
 
 std::string HTMLEscape(std::string_view text) {
   std::string r;
@@ -203,6 +271,14 @@ void TIWHTMLTag::Render(TIWRenderStream& stream) const {
   }
   std::string open = "<" + name_;
   for (const auto& p : params_) {
+    if (closing_ != TClosingTag::ctdAuto && IsEventHandlerAttribute(p.name)) {
+      // No inline handlers (see TIWHandlerScripts).
+      std::string event = p.name.substr(2);
+      for (char& c : event) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      open += " data-zq-on" + event + "=\"" + HTMLEscape(p.value) + "\"";
+      if (TIWHandlerScripts* h = TIWHandlerScripts::Current()) h->Add(p.value);
+      continue;
+    }
     open += " " + p.name;
     if (p.hasValue) open += "=\"" + HTMLEscape(p.value) + "\"";
   }

@@ -26,6 +26,41 @@ std::string XMLCharsOnly(std::string_view text);
 // True when XMLCharsOnly would return the text unchanged.
 bool IsXMLCharsOnly(std::string_view text);
 
+// Puts ` nonce="ANonce"` into every opening "<script" tag of the text that
+// has no nonce yet. Only for markup the library composed itself (its head
+// section, its page script): a text that came from the application's data is
+// never given a nonce, so that a script smuggled into it does not run.
+std::string AddScriptNonce(std::string_view html, std::string_view nonce);
+
+// True for an event-handler attribute name ("onclick", "onSubmit"): "on"
+// followed by letters only.
+bool IsEventHandlerAttribute(std::string_view name);
+
+// The handler texts of the tags rendered on this thread while the object
+// lives. A tag never writes an event-handler attribute: `onclick="CODE"` is
+// written as `data-zq-onclick="CODE"` and CODE is recorded here; the page (or
+// the callback response) then defines CODE as a function in a script that
+// carries the page's nonce, and the client runtime's one delegated listener
+// runs the function of the attribute's text, and nothing else. Collectors
+// nest: an inner one hands its texts to the outer one when it ends.
+class TIWHandlerScripts {
+ public:
+  TIWHandlerScripts();
+  ~TIWHandlerScripts();
+  TIWHandlerScripts(const TIWHandlerScripts&) = delete;
+  TIWHandlerScripts& operator=(const TIWHandlerScripts&) = delete;
+  static TIWHandlerScripts* Current();
+  void Add(std::string_view text);
+  // The texts in the order first recorded, each once.
+  const std::vector<std::string>& Texts() const { return texts_; }
+  // Takes the texts recorded so far (emptying the list).
+  std::vector<std::string> Take();
+
+ private:
+  TIWHandlerScripts* outer_;
+  std::vector<std::string> texts_;
+};
+
 class TIWRenderStream {
  public:
   TIWRenderStream() = default;

@@ -120,7 +120,7 @@ std::string PageScriptFilter(TIWLayoutMgr& ALayout, TIWPageContext40& APage,
     source(APage, indicators);
     const std::string block = ZQPageIndicatorBlock(indicators.HelperLines, indicators.Scripts,
                                                    ZQJavascriptDebug() ? "\r\n" : " ");
-    if (!block.empty()) APage.BodyTag().AddRawText(block);
+    if (!block.empty()) APage.BodyTag().AddRawText(AddScriptNonce(block, APage.ScriptNonce()));
   }
   if (GetZQLoadIWCLProcOnReady()) {
     std::string ready = APage.GetOnReadyProc();

@@ -209,7 +209,7 @@ std::string LoaderScript(const TRenderArgs& A, TRenderState& S, TIWPageContext40
   if (text.size() >= sep.size() && text.compare(text.size() - sep.size(), sep.size(), sep) == 0)
     text.resize(text.size() - sep.size());
   if (!A.ScriptMode)
-    text = std::string("<script type=\"text/javascript\">") + kCRLF + text + kCRLF + "</script>";
+    text = "<script type=\"text/javascript\"" + APage.NonceAttr() + ">" + kCRLF + text + kCRLF + "</script>";
   return text;
 }
 
@@ -363,7 +363,7 @@ bool RenderHTML(const TRenderArgs& A, TRenderState& S, std::string& AStream,
     // jQuery leaves the inline scripts it inserts in the page.
     const std::string scriptID = name + "_script";
     std::string script =
-        "<script type=\"text/javascript\" id=\"" + HTMLEscape(scriptID) + "\">" + kCRLF;
+        "<script type=\"text/javascript\"" + page.NonceAttr() + " id=\"" + HTMLEscape(scriptID) + "\">" + kCRLF;
     script += page.GetJavaScript() + kCRLF;
     script += "function InitIWCLObjects_" + name + "() {" + kCRLF;
     script += page.GetIWCLInitProc() + kCRLF;

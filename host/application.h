@@ -147,6 +147,11 @@ class TIWApplication : public TComponent {
   void SetRequest(THTTPRequest* r) { request_ = r; }
   void SetResponse(THTTPReply* r) { reply_ = r; }
 
+  // The script nonce of the page rendered last: the page's own script blocks
+  // carry it, and so do the script blocks a callback sends to that page.
+  const std::string& ScriptNonce() const { return scriptNonce_; }
+  void SetScriptNonce(std::string n) { scriptNonce_ = std::move(n); }
+
   // Idle time-out bookkeeping (the server controller's clock).
   std::chrono::steady_clock::time_point LastAccess() const { return lastAccess_.load(); }
   void Touch(std::chrono::steady_clock::time_point now) { lastAccess_.store(now); }
@@ -160,7 +165,7 @@ class TIWApplication : public TComponent {
 
  private:
   TIWServerController* controller_;
-  std::string appID_, token_, label_;
+  std::string appID_, token_, label_, scriptNonce_;
   bool isCallBack_ = false;
   bool callBackProcessing_ = false;
   bool designMode_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/application.h"
 #include "host/http.h"
 
 namespace zq {
@@ -21,7 +22,13 @@ TIWPageContext40::TIWPageContext40(TIWApplication* app, TIWAppForm* form)
     : app_(app),
       form_(form),
       hidden_(std::make_unique<TIWHTMLTag>("div")),
-      body_(std::make_unique<TIWHTMLTag>("body")) {}
+      body_(std::make_unique<TIWHTMLTag>("body")) {
+  if (app_) nonce_ = app_->ScriptNonce();
+}
+
+std::string TIWPageContext40::NonceAttr() const {
+  return nonce_.empty() ? std::string() : " nonce=\"" + HTMLEscape(nonce_) + "\"";
+}
 
 TIWPageContext40::~TIWPageContext40() = default;
 
@@ -38,15 +45,16 @@ std::string TIWPageContext40::RenderLinkFiles() const {
 }
 
 namespace {
-std::string ScriptTags(const std::vector<std::string>& files) {
+std::string ScriptTags(const std::vector<std::string>& files, const std::string& nonce) {
   std::string r;
-  for (const auto& f : files) r += "<script type=\"text/javascript\" src=\"" + HTMLEscape(f) + "\"></script>\r\n";
+  for (const auto& f : files)
+    r += "<script type=\"text/javascript\"" + nonce + " src=\"" + HTMLEscape(f) + "\"></script>\r\n";
   return r;
 }
 }  // namespace
 
-std::string TIWPageContext40::RenderScriptFiles() const { return ScriptTags(scriptFiles_); }
-std::string TIWPageContext40::RenderPreScriptFiles() const { return ScriptTags(preScriptFiles_); }
+std::string TIWPageContext40::RenderScriptFiles() const { return ScriptTags(scriptFiles_, NonceAttr()); }
+std::string TIWPageContext40::RenderPreScriptFiles() const { return ScriptTags(preScriptFiles_, NonceAttr()); }
 
 bool TIWPageContext40::AddToJavaScriptOnce(std::string_view script) { return AddOnce(javaScript_, script); }
 

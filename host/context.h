@@ -32,6 +32,14 @@ class TIWPageContext40 {
   TIWApplication* WebApplication() const { return app_; }
   TIWAppForm* Form() const { return form_; }
 
+  // The nonce every script element the library writes for this render
+  // carries: a page render sets a fresh one; any other render starts with
+  // the session's (that of the page shown last). NonceAttr() is
+  // ` nonce="..."`, or empty without a nonce.
+  const std::string& ScriptNonce() const { return nonce_; }
+  void SetScriptNonce(std::string n) { nonce_ = std::move(n); }
+  std::string NonceAttr() const;
+
   // Files for the head, each URL once, in the order first added. The Add...
   // functions return false when the URL was already there.
   bool AddLinkFile(std::string_view url);
@@ -100,6 +108,7 @@ class TIWPageContext40 {
   TIWApplication* app_;
   TIWAppForm* form_;
   std::vector<std::string> linkFiles_, scriptFiles_, preScriptFiles_, javaScript_, extraHeader_;
+  std::string nonce_;
   std::string iwclInit_, init_, doLast_, onReady_, styles_, bodyScript_, focus_;
   std::unique_ptr<TIWHTMLTag> hidden_, body_;
   std::unique_ptr<TIWContainerContext> formContext_;

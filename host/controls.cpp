@@ -13,6 +13,7 @@
 #include "host/look.h"
 #include "foundation/html.h"
 #include "host/http.h"
+#include "host/security.h"
 #include "host/servercontroller.h"
 
 namespace zq {
@@ -95,6 +96,26 @@ int StringToIWColor(std::string_view text) {
   for (const auto& nc : kColors)
     if (t == nc.name) return RGBToColor(nc.rgb);
   return clNone;
+}
+
+std::string ZQHandlerTableScript(const std::vector<std::string>& ATexts) {
+  if (ATexts.empty()) return {};
+  std::string r = "ZQAddHandlers({";
+  bool first = true;
+  for (const std::string& text : ATexts) {
+    // The code stays as it is; only a "</" or "<!--" that would end or
+    // change the script element is written with an escape, which means the
+    // same inside a string, a regular expression or a comment.
+    std::string code;
+    for (size_t i = 0; i < text.size(); ++i) {
+      code += text[i];
+      if (text[i] == '<' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '!')) code += '\\';
+    }
+    r += first ? "\r\n" : ",\r\n";
+    first = false;
+    r += JSString(text) + ":function(event){\r\n" + code + "\r\n}";
+  }
+  return r + "});";
 }
 
 std::string IWColorToCSS(int color) {
@@ -611,7 +632,8 @@ std::string TIWLayoutMgr::ScriptSection(TIWPageContext40& APage) {
   TIWServerController* sc = gServerController;
   bool debug = sc && sc->JavaScriptDebug;
   auto script = [&](const std::string& file) {
-    return "<script type=\"text/javascript\" src=\"" + HTMLEscape(sc ? sc->FileURL(file) : "/" + file) +
+    return "<script type=\"text/javascript\"" + APage.NonceAttr() + " src=\"" +
+           HTMLEscape(sc ? sc->FileURL(file) : "/" + file) +
            "\"></script>\r\n";
   };
   std::string r;
@@ -620,7 +642,8 @@ std::string TIWLayoutMgr::ScriptSection(TIWPageContext40& APage) {
   r += APage.RenderPreScriptFiles();
   r += APage.RenderScriptFiles();
   std::string js = APage.GetJavaScript();
-  if (!js.empty()) r += "<script type=\"text/javascript\">\r\n" + js + "\r\n</script>\r\n";
+  if (!js.empty())
+    r += "<script type=\"text/javascript\"" + APage.NonceAttr() + ">\r\n" + js + "\r\n</script>\r\n";
   return r;
 }
 
@@ -628,15 +651,24 @@ std::string TIWLayoutMgr::RenderPage(TIWAppForm& AForm, TIWPageContext40& APage,
   std::string head = "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n";
   head += ZQLookHead(gServerController);  // host/look.h
   head += "<title>" + HTMLEscape(AForm.Title) + "</title>\r\n";
-  for (const auto& line : APage.ExtraHeader()) head += line + "\r\n";
+  // The head lines and the script section are the library's and the
+  // application's own markup: their script tags get the page's nonce.
+  for (const auto& line : APage.ExtraHeader()) head += AddScriptNonce(line, APage.ScriptNonce()) + "\r\n";
   head += APage.RenderLinkFiles();
-  head += RenderScriptSection(APage);
+  head += AddScriptNonce(RenderScriptSection(APage), APage.ScriptNonce());
+  // The body tag after the script section (whose filters add to it), before
+  // the handler table (its handlers join it).
+  TIWHTMLTag& body = APage.BodyTag();
+  std::string bodyHtml = body.RenderToString();
+  if (TIWHandlerScripts* handlers = TIWHandlerScripts::Current()) {
+    const std::string table = ZQHandlerTableScript(handlers->Take());
+    if (!table.empty())
+      head += "<script type=\"text/javascript\"" + APage.NonceAttr() + ">\r\n" + table + "\r\n</script>\r\n";
+  }
   std::string style = APage.RenderStyleTag();
   if (!style.empty()) head += style + "\r\n";
   head += "</head>\r\n";
   // The body tag carries its attributes; its contents go in front of the form.
-  TIWHTMLTag& body = APage.BodyTag();
-  std::string bodyHtml = body.RenderToString();
   std::string close = "</body>";
   std::string opening = bodyHtml.substr(0, bodyHtml.size() - close.size());
   return head + opening + ABody + AForm.RenderPageScript(APage) + close + "</html>\r\n";
@@ -784,7 +816,7 @@ std::string TIWAppForm::RenderPageScript(TIWPageContext40& APage) {
   std::string token = app_ ? app_->Token() : std::string();
   // The page script: client objects, init code, body script, ready code, focus.
   std::string url = gServerController ? gServerController->CallbackURL() : std::string("/$/callback");
-  std::string s = "\r\n<script type=\"text/javascript\">\r\n";
+  std::string s = "\r\n<script type=\"text/javascript\"" + APage.NonceAttr() + ">\r\n";
   s += "var GZQToken=" + JSString(token) + ", GZQCallbackUrl=" + JSString(url) + ";\r\n";
   s += "function InitIWCLObjects() {\r\n" + APage.GetIWCLInitProc() + "\r\n}\r\n";
   s += "function Initialize() {\r\n" + APage.GetInitProc() + "\r\n" + APage.GetInitProcDoLastCode() + "\r\n}\r\n";
@@ -806,6 +838,10 @@ void TIWAppForm::AddFocusCode(const std::string& AScript) {
 
 std::string TIWAppForm::RenderPage() {
   TIWPageContext40 page(app_, this);
+  // Every page response has a nonce of its own; callbacks of the page use it.
+  page.SetScriptNonce(NewScriptNonce());
+  TIWHandlerScripts handlers;  // the page's handler texts (see TIWLayoutMgr::RenderPage)
+  if (app_) app_->SetScriptNonce(page.ScriptNonce());
   page.BodyScript() = "InitRects();\r\nInitIWCLObjects();\r\nInitialize();\r\nBody_OnResize();";
   struct Reset {
     TIWAppForm* f;

@@ -39,6 +39,12 @@ class TIWPageContext40;
 class TIWLayoutMgr;
 struct THTTPFile;
 
+// The script that gives the client runtime the handler texts of a render
+// (TIWHandlerScripts): "ZQAddHandlers({TEXT:function(event){TEXT}, ...});",
+// each text as the body of a function called with the element as `this`, as
+// an inline handler is. Empty without texts.
+std::string ZQHandlerTableScript(const std::vector<std::string>& ATexts);
+
 // The no-colour value.
 inline constexpr int clNone = 0x1FFFFFFF;
 // Colour from text: "#RRGGBB", a CSS/VCL colour name ("red", "clRed"), or

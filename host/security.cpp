@@ -50,6 +50,19 @@ std::string SecureRandomHex(size_t bytes) {
   return r;
 }
 
+std::string NewScriptNonce() {
+  static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  unsigned char raw[18];
+  SecureRandomBytes(raw, sizeof raw);
+  std::string r;
+  r.reserve(24);
+  for (size_t i = 0; i < sizeof raw; i += 3) {
+    const unsigned n = (unsigned{raw[i]} << 16) | (unsigned{raw[i + 1]} << 8) | raw[i + 2];
+    for (int k = 3; k >= 0; --k) r.push_back(kTable[(n >> (6 * k)) & 63]);
+  }
+  return r;
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;

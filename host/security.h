@@ -12,6 +12,9 @@ namespace zq {
 void SecureRandomBytes(void* buffer, size_t size);
 // 2 * bytes lower-case hexadecimal characters of secure random data.
 std::string SecureRandomHex(size_t bytes);
+// A fresh script nonce for one page response: 18 secure random bytes in
+// Base64 (24 characters, no padding).
+std::string NewScriptNonce();
 // Comparison whose time does not depend on where the texts differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 

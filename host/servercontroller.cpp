@@ -456,7 +456,9 @@ void TIWServerController::HandleRequest(THTTPRequest& req, THTTPReply& reply) {
   // Referer.
   reply.SetHeader("X-Content-Type-Options", "nosniff");
   reply.SetHeader("X-Frame-Options", "SAMEORIGIN");
-  reply.SetHeader("Content-Security-Policy", "frame-ancestors 'self'");
+  // A page has its full policy already (it includes this directive).
+  if (reply.GetHeader("Content-Security-Policy").empty())
+    reply.SetHeader("Content-Security-Policy", "frame-ancestors 'self'");
   reply.SetHeader("Referrer-Policy", "same-origin");
 }
 
@@ -596,7 +598,32 @@ void TIWServerController::ServePage(THTTPRequest& req, THTTPReply& reply,
   }
   reply.SetCode(200);
   reply.SetContentType("text/html; charset=utf-8");
+  if (CSPEnabled) reply.SetHeader("Content-Security-Policy", ContentSecurityPolicy(app->ScriptNonce()));
   if (req.Method != "HEAD") reply.SetBody(std::move(html));
+}
+
+std::string TIWServerController::ContentSecurityPolicy(std::string_view ANonce) const {
+  // Scripts: only those carrying the page's nonce, and those they load
+  // ('strict-dynamic'); no inline handlers, no eval. Styles: see
+  // docs/security.md (the controls place themselves with style attributes,
+  // the plug-ins write style attributes and elements).
+  // A setting cannot end the header or a directive early.
+  auto clean = [](std::string s) {
+    for (char& c : s)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return s;
+  };
+  auto extra = [&](const std::string& s) {
+    std::string t = clean(s);
+    for (char& c : t)
+      if (c == ';' || c == ',') c = ' ';
+    return t.empty() ? std::string() : " " + t;
+  };
+  std::string p = "script-src 'nonce-" + std::string(ANonce) + "' 'strict-dynamic'" + extra(CSPScriptSources) +
+                  "; object-src 'none'; base-uri 'self'; frame-ancestors 'self'; style-src 'self' 'unsafe-inline'" +
+                  extra(CSPStyleSources);
+  if (!CSPExtraDirectives.empty()) p += "; " + clean(CSPExtraDirectives);
+  return p;
 }
 
 void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
@@ -632,6 +659,7 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
   app->SetIsCallBack(true);
   app->SetCallBackProcessing(true);
   app->CallBackResponse().Clear();
+  TIWHandlerScripts handlers;  // the handlers of what the callback renders
   try {
     DeliverInputs(*form, req);
     TStringList params;
@@ -649,6 +677,7 @@ void TIWServerController::ServeCallback(THTTPRequest& req, THTTPReply& reply) {
       app->CallBackResponse().AddJavaScriptToExecute("window.location.reload();");
     }
     app->CallBackResponse().AddJavaScriptToExecute(app->TakeMessageScript());
+    app->CallBackResponse().AddJavaScriptToExecute(ZQHandlerTableScript(handlers.Take()));
   } catch (...) {
     ZQLogCurrentException(app.get(), &req, "callback");
     return xmlError(500, ZQExceptionReplyText(ShowErrorDetails));

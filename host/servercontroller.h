@@ -149,6 +149,18 @@ class TIWServerController : public TComponent {
   // gets its text only with this switch on (development), otherwise a
   // generic message.
   bool ShowErrorDetails = false;
+  // The Content-Security-Policy of every page: on by default, with the
+  // page's own nonce (see ContentSecurityPolicy). Turned off, pages are sent
+  // without the header (their script blocks still carry the nonce).
+  bool CSPEnabled = true;
+  // Sources added to the policy's script-src and style-src lists, blank
+  // separated (e.g. "https://cdn.example.com"), and further directives
+  // appended as they are (e.g. "img-src 'self' data:").
+  std::string CSPScriptSources;
+  std::string CSPStyleSources;
+  std::string CSPExtraDirectives;
+  // The policy text for a page with that nonce.
+  std::string ContentSecurityPolicy(std::string_view ANonce) const;
   std::string GetVersion() const { return Version; }
   // The look of every page (host/look.h): the viewport meta, the jQuery UI
   // theme of this name (a folder of the web root's theme folder) and the

@@ -1,9 +1,19 @@
 #include "host/testing.h"
 
+#include <regex>
+
 #include "foundation/exception.h"
 #include "framework/startup.h"
 
 namespace zq::hosttest {
+
+std::vector<std::string> InlineEventHandlers(const std::string& html) {
+  std::vector<std::string> found;
+  static const std::regex re("<[a-zA-Z][^>]*[\\s\"'/]on[a-zA-Z]+\\s*=", std::regex::icase);
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+    found.push_back(it->str());
+  return found;
+}
 
 std::string EncodeFields(const TFields& fields) {
   std::string r;

@@ -48,6 +48,10 @@ struct TCallbackResult {
 // Parses the XML callback document (CDATA pieces of an element are joined).
 TCallbackResult ParseCallbackResponse(int code, const std::string& xml);
 
+// The opening tags in the markup that carry an event-handler attribute
+// (` onclick=`, ` ONSUBMIT =` ...): a page under its script policy has none.
+std::vector<std::string> InlineEventHandlers(const std::string& html);
+
 class THostFixture {
  public:
   using TFormFactory = TIWServerController::TMainFormFactory;

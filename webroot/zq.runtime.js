@@ -22,6 +22,11 @@
  *   AddLinkTags(url), AddScriptTags(url)
  *   Body_OnResize(event), ReleaseLock()
  *   GEventIndicators         table of event name -> lock indicator item
+ *   ZQAddHandlers({text: function(event){...}, ...})
+ *                            the page's event handlers (see "Event handlers")
+ *   ZQRunScript(code)        runs script text through a script element with
+ *                            the page's nonce; false when it failed
+ *   ZQScriptNonce()          the page's script nonce
  *   debug.log / debug.warn / debug.error / debug.info
  *
  * Hooks a page may define (the lock indicator does): PreAsyncProgressScript /
@@ -30,6 +35,10 @@
  * PreScript / PostScript are true); each is called as (params, handler).
  *
  * The wire format is described in docs/protocol.md.
+ *
+ * Pages are served with a Content-Security-Policy that lets only scripts with
+ * the page's nonce run: no inline event-handler attributes, no eval. The
+ * runtime takes the nonce from its own script element.
  */
 
 /* Table filled by generated page script: "<HTML name>.<event>" -> indicator item. */
@@ -58,12 +67,169 @@ var ZQExpiredSessionMessage = window.ZQExpiredSessionMessage ||
 var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
   ZQSetHiddenInputVal, OnControlContentChange, NewIWCL, Release_IWCL, ZQRelease_IWCL,
   IWCLForm, ZQShowAndHide, SetFocusOnElement, getSubmitForm, ZQSendLargeDataToUrl,
-  ZQFilterLoadedFiles, LazyLoad, AddLinkTags, AddScriptTags, Body_OnResize, ReleaseLock;
+  ZQFilterLoadedFiles, LazyLoad, AddLinkTags, AddScriptTags, Body_OnResize, ReleaseLock,
+  ZQAddHandlers, ZQRunScript, ZQScriptNonce;
 
 (function (window, document) {
   "use strict";
 
-  var globalEval = eval; // indirect: runs response scripts in the global scope
+  /* ------------------------------------------------------ nonce, scripts */
+
+  // The page's nonce, from the script element of this file (a nonce is not
+  // readable as an attribute, only as the element's property).
+  var pageNonce = (function () {
+    var own = document.currentScript;
+    if (own && own.nonce) {
+      return own.nonce;
+    }
+    var tagged = document.querySelectorAll("script[nonce]");
+    for (var i = 0; i < tagged.length; i++) {
+      if (tagged[i].nonce) {
+        return tagged[i].nonce;
+      }
+    }
+    return "";
+  })();
+
+  ZQScriptNonce = function () {
+    return pageNonce;
+  };
+
+  /* Runs the code in the global scope through a script element that carries
+     the page's nonce (never through eval). The element runs when it is
+     inserted, and an error it throws is reported as `what` + the message and
+     the code; returns false then. */
+  ZQRunScript = function (code, what) {
+    var failure = null;
+    function caught(e) {
+      if (failure === null) {
+        failure = e;
+        e.preventDefault(); // reported below, once
+      }
+    }
+    var el = document.createElement("script");
+    if (pageNonce) {
+      el.nonce = pageNonce;
+    }
+    el.text = String(code);
+    window.addEventListener("error", caught);
+    try {
+      (document.head || document.documentElement).appendChild(el);
+    } finally {
+      window.removeEventListener("error", caught);
+      if (el.parentNode) {
+        el.parentNode.removeChild(el);
+      }
+    }
+    if (failure) {
+      var err = failure.error;
+      debug.error((what || "Script failed") + ": " +
+        (err && err.message ? err.message : failure.message) + "\n" + code);
+      return false;
+    }
+    return true;
+  };
+
+  /* jQuery's own script evaluation ($.globalEval, scripts of $.ajax) gets
+     the page's nonce too. */
+  function giveJQueryTheNonce() {
+    var jq = window.jQuery;
+    if (!jq || typeof jq.globalEval !== "function" || jq.globalEval.zqNonce) {
+      return;
+    }
+    var plain = jq.globalEval;
+    var withNonce = function (code, options, doc) {
+      var opts = {};
+      if (options) {
+        for (var k in options) {
+          opts[k] = options[k];
+        }
+      }
+      if (!opts.nonce) {
+        opts.nonce = pageNonce;
+      }
+      return plain.call(this, code, opts, doc);
+    };
+    withNonce.zqNonce = true;
+    jq.globalEval = withNonce;
+  }
+  giveJQueryTheNonce();
+  document.addEventListener("DOMContentLoaded", giveJQueryTheNonce);
+
+  /* -------------------------------------------------------- event handlers */
+
+  // An element's handler is written as data-zq-on<event>="<handler text>";
+  // the page (or the callback that rendered the element) defines each text
+  // as a function in a script with the page's nonce. One listener per event
+  // type runs, for each element on the event's path from the target up, the
+  // function of its attribute's text with the element as `this`, as an
+  // inline handler runs: returning false cancels the event's default action.
+  // A text the page did not define (markup that did not come from the
+  // server's rendering) is not run.
+  var handlers = Object.create(null);
+
+  ZQAddHandlers = function (table) {
+    for (var text in table) {
+      if (typeof table[text] === "function") {
+        handlers[text] = table[text];
+      }
+    }
+  };
+
+  function runHandler(el, type, e) {
+    var text = el.getAttribute("data-zq-on" + type);
+    if (text === null) {
+      return;
+    }
+    var fn = handlers[text];
+    if (!fn) {
+      debug.warn("Event handler refused (not rendered by the server): " + text);
+      return;
+    }
+    var result;
+    try {
+      result = fn.call(el, e);
+    } catch (err) {
+      debug.error("Event handler failed: " + (err && err.message ? err.message : err) + "\n" + text);
+      return;
+    }
+    if (result === false) {
+      e.preventDefault();
+    }
+  }
+
+  function dispatch(e) {
+    var type = e.type;
+    // A plug-in's `href="javascript:void(0)"` link (intro.js's buttons):
+    // the policy refuses that navigation, so it is not tried; the link's
+    // own click listeners still run.
+    if (type === "click" && e.target && e.target.closest) {
+      var link = e.target.closest("a[href]");
+      if (link && /^\s*javascript:/i.test(link.getAttribute("href"))) {
+        e.preventDefault();
+      }
+    }
+    var el = e.target && e.target.nodeType === 1 ? e.target : null;
+    if (!el && e.target === window && type === "resize") {
+      el = document.body;
+    }
+    for (; el && el.nodeType === 1; el = el.parentNode) {
+      runHandler(el, type, e);
+      if (!e.bubbles || e.cancelBubble) {
+        break;
+      }
+    }
+  }
+
+  ["click", "dblclick", "contextmenu", "mousedown", "mouseup", "mouseover", "mouseout",
+    "keydown", "keyup", "keypress", "input", "change", "submit", "reset", "select",
+    "focus", "blur", "focusin", "focusout", "touchstart", "touchend"].forEach(function (type) {
+    // Capturing at the document: a handler runs before the element's own
+    // listeners, as an inline handler registered first does, and a listener
+    // that stops the event cannot keep it from the handler.
+    document.addEventListener(type, dispatch, true);
+  });
+  window.addEventListener("resize", dispatch);
 
   /* ---------------------------------------------------------------- helpers */
 
@@ -381,13 +547,7 @@ var executeAjaxEvent, SubmitClickConfirm, FormDefaultSubmit, AddChangedControl,
     }
     var scripts = root.getElementsByTagName("execute");
     for (var k = 0; k < scripts.length; k++) {
-      var code = xmlText(scripts[k]);
-      try {
-        globalEval(code);
-      } catch (err) {
-        debug.error("Response script failed: " + (err && err.message ? err.message : err) +
-          "\n" + code);
-      }
+      ZQRunScript(xmlText(scripts[k]), "Response script failed");
     }
   }
 

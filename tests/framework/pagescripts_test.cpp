@@ -83,7 +83,10 @@ TEST(PageScripts, EveryPageGetsTheDebugFlagWhileTheSettingIsOn) {
     return f;
   });
   ZQJSErrorHandler = false;
-  const std::string page = host.FirstPage().Body();
+  // The flag's script tag carries the page's nonce, as every library script.
+  const std::string nonce = " nonce=\"" + host.Session().ScriptNonce() + "\"";
+  std::string page = host.FirstPage().Body();
+  for (std::size_t at; (at = page.find(nonce)) != std::string::npos;) page.erase(at, nonce.size());
   const std::size_t flag = page.find(std::string(kZQDebugFlagScript));
   ASSERT_NE(flag, std::string::npos);
   // In front of the host's own script section.

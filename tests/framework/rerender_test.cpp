@@ -106,6 +106,9 @@ struct Fixture {
           return f;
         }) {}
   TCallbackResult InCallback(const std::function<void()>& AFn) {
+    // The texts below are compared without the page's script nonce (the
+    // nonce is tested in tests/host/csp_test.cpp).
+    host.Session().SetScriptNonce("");
     host.Session().CallBacks().Register("Probe", [&](TStringList&) { AFn(); });
     return host.Callback("Probe", {});
   }

@@ -255,7 +255,8 @@ TEST(Errors, NoReplyMayBeFramedByAnotherSiteOrLeakItsURL) {
   }
   for (const THTTPReply* r : {&host.FirstPage(), static_cast<const THTTPReply*>(&callback)}) {
     EXPECT_EQ(r->GetHeader("X-Frame-Options"), "SAMEORIGIN");
-    EXPECT_EQ(r->GetHeader("Content-Security-Policy"), "frame-ancestors 'self'");
+    const std::string policy = r->GetHeader("Content-Security-Policy");
+    EXPECT_NE(policy.find("frame-ancestors 'self'"), std::string::npos) << policy;
     EXPECT_EQ(r->GetHeader("Referrer-Policy"), "same-origin");
   }
   THTTPReply missing = host.Get("/missing");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "foundation/asciicase.h"
 #include "foundation/properties.h"
 #include "foundation/stringlist.h"
@@ -33,6 +35,12 @@ ZQ_IMPLEMENT_CLASS(TTestWidget) {}
 namespace {
 
 using hosttest::THostFixture;
+
+// The page without its script nonces (tests/host/csp_test.cpp checks them).
+std::string WithoutNonces(const std::string& APage) {
+  static const std::regex re(" nonce=\"[A-Za-z0-9+/=]*\"");
+  return std::regex_replace(APage, re, "");
+}
 
 TIWAppForm* BuildForm(TIWApplication& app) {
   auto* f = Create<TIWAppForm>(&app);
@@ -75,7 +83,7 @@ TEST(HostPage, FullPageWritesEachLinkOnceAndScriptsInOrder) {
   const THTTPReply& reply = host.FirstPage();
   ASSERT_EQ(reply.Code(), 200);
   EXPECT_EQ(reply.ContentType(), "text/html; charset=utf-8");
-  const std::string& page = reply.Body();
+  const std::string page = WithoutNonces(reply.Body());
   const std::string& token = host.Token();
 
   std::string head =
@@ -92,20 +100,27 @@ TEST(HostPage, FullPageWritesEachLinkOnceAndScriptsInOrder) {
       "<script type=\"text/javascript\" src=\"/jq/widgeta.js?v=1\"></script>\r\n"
       "<script type=\"text/javascript\" src=\"/jq/widgetb.js?v=1\"></script>\r\n"
       "<script type=\"text/javascript\">\r\nvar widgets = 0;\r\nwidgets++; // WIDGETA\r\nwidgets++; // WIDGETB\r\n"
+      "</script>\r\n"
+      // The page's event handlers, in the order rendered (the form's first).
+      "<script type=\"text/javascript\">\r\nZQAddHandlers({\r\n"
+      "\"return FormDefaultSubmit();\":function(event){\r\nreturn FormDefaultSubmit();\r\n},\r\n"
+      "\"AddChangedControl(\\\"EDIT1\\\");\":function(event){\r\nAddChangedControl(\"EDIT1\");\r\n},\r\n"
+      "\"SubmitClickConfirm(\\\"BUTTON1\\\", false, true, \\\"\\\"); return false;\":function(event){\r\n"
+      "SubmitClickConfirm(\"BUTTON1\", false, true, \"\"); return false;\r\n}});\r\n"
       "</script>\r\n</head>\r\n";
   ASSERT_EQ(page.substr(0, head.size()), head);
 
   std::string body =
       "<body><form id=\"SubmitForm\" name=\"SubmitForm\" method=\"POST\" action=\"/\" "
-      "onsubmit=\"return FormDefaultSubmit();\">"
+      "data-zq-onsubmit=\"return FormDefaultSubmit();\">"
       "<span id=\"LABEL1\" style=\"position:absolute;left:8px;top:16px;width:100px;height:20px;font-size:10pt;\">"
       "Hello &amp; &lt;welcome&gt;</span>"
       "<div id=\"REGION1\" style=\"position:absolute;left:0px;top:40px;width:300px;height:200px;font-size:10pt;"
       "border-style:none;overflow-x:hidden;overflow-y:hidden;\">"
       "<input type=\"text\" id=\"EDIT1\" name=\"EDIT1\" value=\"it&#39;s &quot;quoted&quot;\" "
-      "oninput=\"AddChangedControl(&quot;EDIT1&quot;);\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">"
+      "data-zq-oninput=\"AddChangedControl(&quot;EDIT1&quot;);\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">"
       "<input type=\"button\" id=\"BUTTON1\" name=\"BUTTON1\" value=\"Go\" "
-      "onclick=\"SubmitClickConfirm(&quot;BUTTON1&quot;, false, true, &quot;&quot;); return false;\" "
+      "data-zq-onclick=\"SubmitClickConfirm(&quot;BUTTON1&quot;, false, true, &quot;&quot;); return false;\" "
       "style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">"
       "</div>"
       "<span id=\"HIDDEN1\" style=\"visibility: hidden; position:absolute;left:0px;top:0px;font-size:10pt;\"></span>"
@@ -133,7 +148,7 @@ TEST(HostPage, ScriptDebugLinksPlainFilesAndUrlBase) {
     sc.URLBase = "/app/";
     sc.FileVersion = "2.0";
   });
-  const std::string& page = host.FirstPage().Body();
+  const std::string page = WithoutNonces(host.FirstPage().Body());
   EXPECT_NE(page.find("src=\"/app/jq/jquery.js?v=2.0\"></script>\r\n"
                       "<script type=\"text/javascript\" src=\"/app/zq.runtime.js?v=2.0\">"),
             std::string::npos);
@@ -159,10 +174,10 @@ TEST(HostPage, ScriptSectionFiltersWrapTheHostSection) {
   THostFixture host(BuildForm);
   TIWLayoutMgr::RemoveScriptSectionFilter(outer);
   TIWLayoutMgr::RemoveScriptSectionFilter(inner);
-  const std::string& page = host.FirstPage().Body();
+  const std::string page = WithoutNonces(host.FirstPage().Body());
   size_t o = page.find("<!--outer--><script type=\"text/javascript\" src=\"/jq/jquery.min.js");
   size_t f = page.find("src=\"/jq/added-by-filter.js\"");
-  size_t i = page.find("</script>\r\n<!--inner--></head>");
+  size_t i = page.find("</script>\r\n<!--inner--><script type=\"text/javascript\">\r\nZQAddHandlers(");
   EXPECT_NE(o, std::string::npos);
   EXPECT_NE(f, std::string::npos);
   EXPECT_NE(i, std::string::npos);
@@ -249,7 +264,7 @@ TEST(HostPage, PageListsExtraHeaderStylesHiddenFieldsBodyAndFocus) {
     Create<TPageListsComponent>(f)->SetName("Lists");
     return f;
   });
-  const std::string& page = host.FirstPage().Body();
+  const std::string page = WithoutNonces(host.FirstPage().Body());
   EXPECT_NE(page.find("<title></title>\r\n<meta name=\"x\" content=\"1\">\r\n<script"), std::string::npos);
   EXPECT_NE(page.find("zq.runtime.min.js?v=1.0.0\"></script>\r\n<script type=\"text/javascript\" src=\"/jq/pre.js\">"),
             std::string::npos);
@@ -284,7 +299,7 @@ TEST(HostPage, FramesAndTemplatesWithoutFormTag) {
     lbl->StyleRenderOptions.RenderFont = false;
     return f;
   });
-  const std::string& page = host.FirstPage().Body();
+  const std::string page = WithoutNonces(host.FirstPage().Body());
   EXPECT_NE(page.find("<body><div id=\"FRAME1\" style=\"position:absolute;left:0px;top:0px;font-size:10pt;\">"
                       "<div id=\"IWFRAMEREGION\"><span id=\"INFRAME\"></span></div></div>"
                       "<input type=\"hidden\" name=\"ZQ_TOKEN\""),
@@ -324,7 +339,7 @@ TEST(HostPage, ContentFilesAndClippedRegions) {
     r->ClipRegion = true;
     return f;
   });
-  const std::string& page = host.FirstPage().Body();
+  const std::string page = WithoutNonces(host.FirstPage().Body());
   EXPECT_NE(page.find("<link rel=\"stylesheet\" type=\"text/css\" href=\"/css/x.css?v=1.0.0\">\r\n"
                       "<link rel=\"stylesheet\" type=\"text/css\" href=\"/abs/y.css?v=3\">\r\n"),
             std::string::npos);
