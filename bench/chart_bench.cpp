@@ -1,26 +1,31 @@
 // Chart data and page: 200,000 [x, y] points served through a chart's GetData
-// action of the embedded server (the handler fills the JSON node) and through
-// a bare cpp-httplib server that writes the same points with RapidJSON's
-// Writer, fetched by the same client (cpp-httplib's) on 127.0.0.1; then the
-// page of a chart holding those points, rendered N times. Prints
-//   chart data vs_rapidjson_httplib=<our throughput / theirs>
+// action of the embedded server (the streamed handler writes them point by
+// point) and through a bare cpp-httplib server that writes the same points
+// with RapidJSON's Writer, fetched by the same client (cpp-httplib's, which
+// counts the bytes and keeps none) on 127.0.0.1, in alternating rounds; then
+// the peak memory a 1,000,000-point reply adds to the process; then the page
+// of a chart holding the 200,000 points, rendered N times. Prints
+//   chart data vs_rapidjson_httplib=<median over the rounds of their time / ours>
+//   chart data rss_growth_kib_1m=<peak resident memory added by the reply, KiB>
 //   chart page render_ms=<median time of one page>
 #include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "actionmap/map.h"
-#include "framework/startup.h"
 #include "bench_timing.h"
 #include "components/chart/chart.h"
+#include "framework/startup.h"
 #include "host/application.h"
 #include "host/server/server.h"
 #include "host/servercontroller.h"
@@ -30,8 +35,35 @@ using namespace zq;
 namespace {
 
 constexpr int kPoints = 200000;
-constexpr int kDataRuns = 5;
+constexpr int kMemoryPoints = 1000000;
+constexpr int kDataRounds = 11;  // each: ours, then theirs
 constexpr int kPageRuns = 9;
+
+// The points the next data reply serves.
+std::atomic<int> gPoints{kPoints};
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
+long StatusKiB(const std::string& AField) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(AField + ":", 0) == 0) return std::stol(line.substr(AField.size() + 1));
+  return -1;
+}
+
+// Sets the peak (VmHWM) back to the present resident size.
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 double Y(int i) {
   return i * 0.25 + (i % 7) * 0.125;
@@ -67,18 +99,15 @@ int main() {
     chart->SetName("Chart1");
     chart->SetParent(f);
     if (remote) {
-      chart->SetOnGetJQPlotData(TIWZQJQPlotGetDataEvent(chart, [](TObject*, ISuperObject& AData) {
-        AData = TSuperObject::Create(stArray);
-        ISuperObject series = TSuperObject::Create(stArray);
-        TSuperArray* s = series->AsArray();
-        for (int i = 0; i < kPoints; ++i) {
-          ISuperObject p = TSuperObject::Create(stArray);
-          p->AsArray()->Add(TSuperObject::Create(i));
-          p->AsArray()->Add(TSuperObject::Create(Y(i)));
-          s->Add(p);
-        }
-        AData->AsArray()->Add(series);
-      }));
+      chart->SetOnGetJQPlotDataStream(
+          TIWZQJQPlotGetDataStreamEvent(chart, [](TObject*, TZQChartDataStream& AData) {
+            AData.AddSeries(gPoints.load(), [](std::size_t i, TZQChartDataWriter& w) {
+              w.BeginArray();
+              w.Integer(static_cast<long long>(i));
+              w.Number(Y(static_cast<int>(i)));
+              w.EndArray();
+            });
+          }));
     } else {
       chart->SetJQPlotData(pageData);
     }
@@ -120,25 +149,65 @@ int main() {
   } else {
     const std::string url = "/IWZQJQ/ID" + m[1].str() + "ActionGetData";
     const httplib::Headers headers{{"Cookie", cookie}};
+    // Each reply is counted as it arrives and kept nowhere.
+    auto fetch = [](httplib::Client& c, const std::string& path, const httplib::Headers& h,
+                    std::string* head = nullptr) -> std::size_t {
+      std::size_t bytes = 0;
+      auto r = c.Get(path, h, [&](const char* data, std::size_t n) {
+        if (head && head->size() < 64) head->append(data, std::min<std::size_t>(n, 64));
+        bytes += n;
+        return true;
+      });
+      return r && r->status == 200 ? bytes : 0;
+    };
+    std::vector<double> ourTimes, theirTimes, ratios;
     std::size_t ourBytes = 0, theirBytes = 0;
-    const double ourTime = benchtiming::Best(kDataRuns, [&] {
-      auto r = ours.Get(url, headers);
-      ourBytes = r && r->status == 200 ? r->body.size() : 0;
-    });
-    const double theirTime = benchtiming::Best(kDataRuns, [&] {
-      auto r = theirs.Get("/points");
-      theirBytes = r && r->status == 200 ? r->body.size() : 0;
-    });
-    if (ourBytes == 0 || theirBytes == 0) {
-      std::fprintf(stderr, "chart bench: a data request failed (%zu, %zu bytes)\n", ourBytes,
-                   theirBytes);
+    std::string ourHead;
+    for (int round = 0; round < kDataRounds && rc == 0; ++round) {
+      auto t0 = benchtiming::Clock::now();
+      ourBytes = fetch(ours, url, headers, round == 0 ? &ourHead : nullptr);
+      const double ourTime = std::chrono::duration<double>(benchtiming::Clock::now() - t0).count();
+      t0 = benchtiming::Clock::now();
+      theirBytes = fetch(theirs, "/points", {});
+      const double theirTime =
+          std::chrono::duration<double>(benchtiming::Clock::now() - t0).count();
+      if (ourBytes == 0 || theirBytes == 0) {
+        std::fprintf(stderr, "chart bench: a data request failed (%zu, %zu bytes)\n", ourBytes,
+                     theirBytes);
+        rc = 1;
+      }
+      ourTimes.push_back(ourTime);
+      theirTimes.push_back(theirTime);
+      ratios.push_back(theirTime / ourTime);
+    }
+    if (rc == 0 && ourHead.rfind("[[[0,0],[1,0.375],", 0) != 0) {
+      std::fprintf(stderr, "chart bench: unexpected data \"%s\"\n", ourHead.c_str());
       rc = 1;
-    } else {
+    }
+    if (rc == 0) {
       std::printf(
-          "# chart data %d points: ours %.1f ms (%zu bytes), rapidjson+httplib %.1f ms (%zu "
-          "bytes)\n",
-          kPoints, ourTime * 1e3, ourBytes, theirTime * 1e3, theirBytes);
-      std::printf("chart data vs_rapidjson_httplib=%.2f\n", theirTime / ourTime);
+          "# chart data %d points, %d rounds: ours %.1f ms (%zu bytes), rapidjson+httplib %.1f ms "
+          "(%zu bytes), medians\n",
+          kPoints, kDataRounds, Median(ourTimes) * 1e3, ourBytes, Median(theirTimes) * 1e3,
+          theirBytes);
+      std::printf("chart data vs_rapidjson_httplib=%.2f\n", Median(ratios));
+
+      // The peak memory one large reply adds to the process (server and
+      // client both live here; the client keeps no byte of the body).
+      gPoints = kMemoryPoints;
+      const bool reset = ResetPeak();
+      const long before = reset ? StatusKiB("VmRSS") : StatusKiB("VmHWM");
+      const std::size_t bigBytes = fetch(ours, url, headers);
+      const long peak = StatusKiB("VmHWM");
+      gPoints = kPoints;
+      if (bigBytes == 0 || before < 0 || peak < 0) {
+        std::fprintf(stderr, "chart bench: the 1,000,000-point reply failed\n");
+        rc = 1;
+      } else {
+        std::printf("# chart data %d points: %zu bytes, peak resident memory %ld KiB -> %ld KiB\n",
+                    kMemoryPoints, bigBytes, before, peak);
+        std::printf("chart data rss_growth_kib_1m=%ld\n", std::max(0L, peak - before));
+      }
     }
 
     // The page of a chart that holds the points.

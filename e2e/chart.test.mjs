@@ -1,7 +1,8 @@
 // Charts in chromium, drawn by the real jqPlot: the series canvases carry
 // pixels, tick labels are numbers, a click at a point's pixel reaches the
 // server with its series and point index, remote data comes by GET from the
-// GetData URL as JSON.parse-able text and is drawn, a server-side replot
+// GetData URL as JSON.parse-able text and is drawn (200,000 points of a
+// streamed reply too), a server-side replot
 // changes the drawing, copy to image gives a PNG data URL, and the console
 // stays clean.
 import { test, before, after } from 'node:test';
@@ -120,6 +121,32 @@ test('a replot from the server changes the drawing; copy to image gives a PNG', 
   await page.waitForFunction(() => (document.getElementById('CHARTIMAGE_IMG')?.src || '').startsWith('data:image/png'));
   await page.waitForFunction(() => document.getElementById('CHARTIMAGE_IMG').naturalWidth > 100);
   await saveScreenshot(page, 'chart');
+  await page.close();
+  assert.deepEqual(errors, []);
+});
+
+// The streamed handler's large reply: sent chunked (no length, no whole text
+// on the server), parsed by the chart, drawn, and the points the chart holds
+// are those the handler wrote: x = i + 1, y = (i mod 4000) / 100. Last: the
+// session's remote chart keeps its 200,000 points for the pages opened after.
+test('a 200,000-point remote chart draws from the streamed reply', async () => {
+  const { page, errors } = await openCharts();
+  await page.waitForFunction(() => CHARTREMOTEJQObj.series[0].data.length === 5);
+  const reply = page.waitForResponse((r) => r.url().includes('ActionGetData'), { timeout: 60000 });
+  // The page is busy drawing for a while: the click waits for nothing after it.
+  await page.click('#BTNCHARTLARGE', { noWaitAfter: true });
+  const res = await reply;
+  assert.equal(res.status(), 200);
+  assert.equal(res.headers()['transfer-encoding'], 'chunked');
+  assert.equal(res.headers()['content-length'], undefined);
+  await page.waitForFunction(() => CHARTREMOTEJQObj.series[0].data.length === 200000, null,
+    { timeout: 120000 });
+  const samples = [0, 1, 7, 3999, 4000, 65535, 123457, 199998, 199999];
+  const got = await page.evaluate((idx) => idx.map((i) => CHARTREMOTEJQObj.series[0].data[i]), samples);
+  samples.forEach((i, k) => assert.deepEqual(got[k], [i + 1, (i % 4000) / 100], `point ${i}`));
+  const xmax = await page.evaluate(() => CHARTREMOTEJQObj.axes.xaxis.max);
+  assert.ok(xmax >= 200000, `x axis reaches the last point (max ${xmax})`);
+  assert.ok(await seriesPixels(page, 'CHARTREMOTE') > 1000);
   await page.close();
   assert.deepEqual(errors, []);
 });

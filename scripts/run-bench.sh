@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a bench build. The server benchmark's
 # figures with a bound (another client's callback p99 beside 64 dripping
-# upload bodies: under 50 ms) fail the run when they miss it, and so does a
+# upload bodies: under 50 ms) and the chart benchmark's (data reply at least
+# as fast as the peer's, a 1,000,000-point reply under 16 MiB of added peak
+# memory) fail the run when they miss it, and so does a
 # figure the project tracks that no program printed (session_bench: the
 # memory an anonymous visit of the showcase keeps).
 set -euo pipefail
@@ -20,6 +22,20 @@ if grep -q '^slow_bodies=' "$out"; then
   p99=$(sed -n 's/^slow_bodies=[0-9]* callback_p99_ms=\([0-9.]*\)$/\1/p' "$out")
   if [ -z "$p99" ] || ! awk -v v="$p99" 'BEGIN { exit !(v < 50) }'; then
     echo "bench: slow_bodies callback_p99_ms=${p99:-?} is not under 50 ms"
+    status=1
+  fi
+fi
+# The chart's data reply: at least as fast as RapidJSON behind cpp-httplib,
+# and a 1,000,000-point reply adding under 16 MiB to the peak memory.
+if grep -q '^chart data vs_rapidjson_httplib=' "$out"; then
+  ratio=$(sed -n 's/^chart data vs_rapidjson_httplib=\([0-9.]*\)$/\1/p' "$out")
+  growth=$(sed -n 's/^chart data rss_growth_kib_1m=\([0-9]*\)$/\1/p' "$out")
+  if [ -z "$ratio" ] || ! awk -v v="$ratio" 'BEGIN { exit !(v >= 1.0) }'; then
+    echo "bench: chart data vs_rapidjson_httplib=${ratio:-?} is under 1.0"
+    status=1
+  fi
+  if [ -z "$growth" ] || [ "$growth" -ge 16384 ]; then
+    echo "bench: chart data rss_growth_kib_1m=${growth:-?} is not under 16 MiB"
     status=1
   fi
 fi

@@ -1,7 +1,7 @@
 #include "components/chart/chart.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -29,108 +29,6 @@ void StdErrLog(const std::string& AMessage) {
   std::cerr << AMessage << '\n';
 }
 TZQChartLogFn gChartLog = &StdErrLog;
-
-constexpr int kStrictMaxDepth = 64;
-
-// A finite double as std::to_chars writes it (the shortest text that reads
-// back as the same value). Values below 1e9 with at most three decimals, most
-// chart data, are written directly: such a value is the double nearest to
-// n / 1000, its shortest text is that decimal (any shorter one is at least
-// 0.001 away, far beyond the value's precision), and the fixed form is never
-// longer than the exponent form (integers are kept below 100000 for that).
-void AppendDouble(std::string& AOut, double d) {
-  char buf[32];
-  char* end = nullptr;
-  const double scaled = d * 1000.0;
-  if (std::fabs(d) < 1e9 && scaled == std::nearbyint(scaled) && !(d == 0 && std::signbit(d))) {
-    const long long n = static_cast<long long>(scaled);
-    const long long whole = (n < 0 ? -n : n) / 1000;
-    int frac = static_cast<int>((n < 0 ? -n : n) % 1000);
-    if (static_cast<double>(n) / 1000.0 == d && (frac != 0 || whole < 100000)) {
-      char* p = buf;
-      if (n < 0) *p++ = '-';
-      p = std::to_chars(p, buf + sizeof buf, whole).ptr;
-      if (frac != 0) {
-        *p++ = '.';
-        *p++ = static_cast<char>('0' + frac / 100);
-        frac %= 100;
-        if (frac != 0) {
-          *p++ = static_cast<char>('0' + frac / 10);
-          if (frac % 10 != 0) *p++ = static_cast<char>('0' + frac % 10);
-        }
-      }
-      end = p;
-    }
-  }
-  if (!end) end = std::to_chars(buf, buf + sizeof buf, d).ptr;
-  AOut.append(buf, end);
-}
-
-void AppendStrict(std::string& AOut, const TSuperObject* ANode, int ADepth) {
-  if (!ANode || ADepth > kStrictMaxDepth) {
-    AOut += "null";
-    return;
-  }
-  switch (ANode->GetDataType()) {
-    case stBoolean:
-      AOut += ANode->AsBoolean() ? "true" : "false";
-      return;
-    case stInt: {
-      char buf[24];
-      auto r = std::to_chars(buf, buf + sizeof buf, ANode->AsInteger());
-      AOut.append(buf, r.ptr);
-      return;
-    }
-    case stDouble: {
-      const double d = ANode->AsDouble();
-      if (!std::isfinite(d)) {
-        AOut += "null";
-        return;
-      }
-      AppendDouble(AOut, d);
-      return;
-    }
-    case stCurrency: {
-      std::string text;
-      ANode->AsCurrency().AppendTo(text);
-      if (!text.empty() && text.back() == '.') text.pop_back();
-      AOut += text.empty() ? "0" : text;
-      return;
-    }
-    case stString:
-      AOut.push_back('"');
-      SuperAppendEscaped(AOut, ANode->TextRef(), true);
-      AOut.push_back('"');
-      return;
-    case stArray: {
-      const TSuperArray* a = ANode->AsArray();
-      AOut.push_back('[');
-      for (std::size_t i = 0; i < a->Length(); ++i) {
-        if (i) AOut.push_back(',');
-        AppendStrict(AOut, (*a)[i].get(), ADepth + 1);
-      }
-      AOut.push_back(']');
-      return;
-    }
-    case stObject: {
-      AOut.push_back('{');
-      bool first = true;
-      for (const TSuperTableString::Entry* e : ANode->AsObject()->Entries()) {
-        if (!first) AOut.push_back(',');
-        first = false;
-        AOut.push_back('"');
-        SuperAppendEscaped(AOut, e->Name, true);
-        AOut += "\":";
-        AppendStrict(AOut, e->Value.get(), ADepth + 1);
-      }
-      AOut.push_back('}');
-      return;
-    }
-    default:  // null, and script values, which are not data
-      AOut += "null";
-      return;
-  }
-}
 
 // Plug-in stems, in the enumeration order of each renderer kind.
 const char* const kSeriesStems[] = {"barRenderer",   "blockRenderer",      "bubbleRenderer",
@@ -172,16 +70,6 @@ void ZQSetChartLog(TZQChartLogFn AFn) {
 }
 void ZQChartLog(const std::string& AMessage) {
   gChartLog(AMessage);
-}
-
-void ZQAppendStrictJSon(std::string& AOut, const ISuperObject& ANode) {
-  AppendStrict(AOut, ANode.get(), 0);
-}
-
-std::string ZQStrictJSonText(const ISuperObject& ANode) {
-  std::string out;
-  ZQAppendStrictJSon(out, ANode);
-  return out;
 }
 
 namespace {
@@ -339,8 +227,8 @@ void TIWZQJQCustomPlot::DrawSeries(ISuperObject AOptions, int ASeriesIndex) {
 }
 std::string TIWZQJQCustomPlot::jsInit(const std::string& ATarget, ISuperObject AData,
                                       ISuperObject AOptions) {
-  return Call(Format(".init(%s,%s,%s);", ZQJsNameLiteral(ATarget), NodeText(AData),
-                     NodeText(AOptions)));
+  return Call(
+      Format(".init(%s,%s,%s);", ZQJsNameLiteral(ATarget), NodeText(AData), NodeText(AOptions)));
 }
 void TIWZQJQCustomPlot::Init(const std::string& ATarget, ISuperObject AData,
                              ISuperObject AOptions) {
@@ -421,6 +309,49 @@ void TIWZQJQCustomPlot::ChartToImage(TIWZQJSContainer* AImage) {
 
 // ---------------------------------------------------------------- remote data
 
+namespace {
+
+constexpr std::size_t kDataChunk = 64 * 1024;
+
+// The rest of a streamed data reply, written as the server asks for it (on a
+// worker, without the session's lock: the stream holds what it writes and no
+// pointer to the chart, which may be gone by then).
+class TChartDataReplyStream : public THTTPReplyStream {
+ public:
+  TChartDataReplyStream(std::shared_ptr<TZQChartDataStream> AData, std::string AFirst,
+                        std::string AChartName)
+      : FData(std::move(AData)), FPending(std::move(AFirst)), FChartName(std::move(AChartName)) {}
+
+  size_t Read(char* ABuffer, size_t ASize) override {
+    while (FPos == FPending.size()) {
+      if (!FData) return 0;
+      FPending.clear();
+      FPos = 0;
+      bool more = false;
+      try {
+        more = FData->WriteSome(FPending, std::max<size_t>(ASize, 1));
+      } catch (const std::exception& e) {
+        FData.reset();
+        ZQChartLog(Format("Chart \"%s\": the data handler failed: %s", FChartName, e.what()));
+        throw;
+      }
+      if (!more) FData.reset();  // the series' writers and what they hold go now
+    }
+    const size_t n = std::min(ASize, FPending.size() - FPos);
+    std::memcpy(ABuffer, FPending.data() + FPos, n);
+    FPos += n;
+    return n;
+  }
+
+ private:
+  std::shared_ptr<TZQChartDataStream> FData;
+  std::string FPending;
+  size_t FPos = 0;
+  std::string FChartName;
+};
+
+}  // namespace
+
 const std::string& TIWZQJQCustomPlot::GetMapID() {
   if (FMapID.empty()) FMapID = ZQNewGUIDHTMLMapID();
   return FMapID;
@@ -439,7 +370,20 @@ void TIWZQJQCustomPlot::UrlHandler(const std::string&, TStringList*, THTTPReques
                                    THTTPReply& AReply) {
   TIWZQJQPlotOptions* opts = GetJQPlotOptions();
   try {
-    if (opts->GetOnGetJQPlotData()) {
+    if (opts->GetOnGetJQPlotDataStream()) {
+      auto data = std::make_shared<TZQChartDataStream>();
+      opts->GetOnGetJQPlotDataStream()(this, *data);
+      // The first chunk now, while a failure can still be answered with a
+      // status; a reply that fits in it goes whole, with its length.
+      std::string first;
+      const bool more = data->WriteSome(first, kDataChunk);
+      AReply.SetContentType("application/json");
+      if (more)
+        AReply.SendStream(
+            std::make_unique<TChartDataReplyStream>(std::move(data), std::move(first), GetName()));
+      else
+        AReply.SetBody(std::move(first));
+    } else if (opts->GetOnGetJQPlotData()) {
       ISuperObject data;
       opts->GetOnGetJQPlotData()(this, data);
       if (!data) data = TSuperObject::Create(stArray);
@@ -639,6 +583,7 @@ void TIWZQJQCustomPlot::ResetJSonProps() {
   GetJQThemeEngine()->ResetCustomProps();
   opts->SetOnGetJQPlotData({});
   opts->SetOnGetJQPlotDataEx({});
+  opts->SetOnGetJQPlotDataStream({});
 }
 
 }  // namespace zq

@@ -12,11 +12,16 @@
 // and exactly the plug-ins the options need are linked. A chart with neither
 // data nor a data handler writes no chart script.
 //
-// Remote data: with OnGetJQPlotData (or OnGetJQPlotDataEx) assigned, the
-// chart registers a "GetData" URL with the action map and the options'
-// dataRenderer fetches the data from it; the reply is strict JSON. A handler
-// that raises gets HTTP 500 with a generic text; the detail goes to the
-// server log (ZQChartLog).
+// Remote data: with OnGetJQPlotDataStream, OnGetJQPlotData or
+// OnGetJQPlotDataEx assigned (asked in that order), the chart registers a
+// "GetData" URL with the action map and the options' dataRenderer fetches the
+// data from it; the reply is strict JSON. The streamed handler describes its
+// series (TZQChartDataStream, chartdata.h): their text is written point by
+// point as the client takes it (the first chunk at once, under the session's
+// lock), so the memory a reply takes does not grow with its points. A
+// handler that raises gets HTTP 500 with a generic text, and a point writer
+// that raises later cuts the reply off; the detail goes to the server log
+// (ZQChartLog).
 //
 // During a callback the client calls (Redraw, Replot, ReInitialize...) append
 // script that runs only when the client object exists (DoProtectMethod).
@@ -25,6 +30,7 @@
 #include <functional>
 #include <string>
 
+#include "components/chart/chartdata.h"
 #include "components/chart/chartthemes.h"
 #include "framework/jqcontainer.h"
 
@@ -39,11 +45,6 @@ class TIWZQJSContainer;
 using TZQChartLogFn = void (*)(const std::string& AMessage);
 void ZQSetChartLog(TZQChartLogFn AFn);
 void ZQChartLog(const std::string& AMessage);
-
-// JSON text for a reply parsed by JSON.parse: numbers in the shortest form
-// that reads back (3, 0.05, 1e-07), names quoted, script values as null.
-std::string ZQStrictJSonText(const ISuperObject& ANode);
-void ZQAppendStrictJSon(std::string& AOut, const ISuperObject& ANode);
 
 // Text written into a script block: "</" becomes "<\/" so that the text
 // cannot end the block.
@@ -103,6 +104,12 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   }
   void SetOnGetJQPlotDataEx(const TIWZQJQPlotGetDataExEvent& AValue) {
     GetJQPlotOptions()->SetOnGetJQPlotDataEx(AValue);
+  }
+  const TIWZQJQPlotGetDataStreamEvent& GetOnGetJQPlotDataStream() {
+    return GetJQPlotOptions()->GetOnGetJQPlotDataStream();
+  }
+  void SetOnGetJQPlotDataStream(const TIWZQJQPlotGetDataStreamEvent& AValue) {
+    GetJQPlotOptions()->SetOnGetJQPlotDataStream(AValue);
   }
   bool GetJQReDrawAfterResize() const { return FJQReDrawAfterResize; }
   void SetJQReDrawAfterResize(bool AValue) { FJQReDrawAfterResize = AValue; }

@@ -3,8 +3,9 @@
 //   min/max, whose point clicks reach a server handler that shows the
 //   series index, point index and value; a button replots it from the server;
 // - a bar chart;
-// - a chart fed by remote data (the GetData URL of the action map); a button
-//   changes the data on the server and the chart fetches it again;
+// - a chart fed by remote data (the GetData URL of the action map, written
+//   point by point by a streamed handler); a button changes the data on the
+//   server and the chart fetches it again, another makes it 200,000 points;
 // - "Copy to image" copies the line chart into an image control.
 #include <functional>
 #include <string>
@@ -72,29 +73,37 @@ class TChartPage : public TDemoPage {
     remote_ = Chart("ChartRemote", 16, top2, 420, 260);
     remote_->GetJQPlotOptions()->GetTitle()->SetText("Remote data");
     Axis(remote_->GetJQPlotOptions(), TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 40);
-    remote_->SetOnGetJQPlotData(
-        TIWZQJQPlotGetDataEvent(remote_, [this](TObject*, ISuperObject& AData) {
-          AData = TSuperObject::Create(stArray);
-          ISuperObject series = TSuperObject::Create(stArray);
-          for (std::size_t i = 0; i < values_.size(); ++i) {
-            ISuperObject point = TSuperObject::Create(stArray);
-            point->AsArray()->Add(TSuperObject::Create(static_cast<int>(i + 1)));
-            point->AsArray()->Add(TSuperObject::Create(values_[i] * scale_));
-            series->AsArray()->Add(point);
+    // The series is written point by point into the reply (no JSON tree):
+    // the point writer runs after the handler has returned, so it holds its
+    // own copy of the values.
+    remote_->SetOnGetJQPlotDataStream(
+        TIWZQJQPlotGetDataStreamEvent(remote_, [this](TObject*, TZQChartDataStream& AData) {
+          if (large_) {
+            // 200,000 points: x from 1, y = (i mod 4000) / 100.
+            AData.AddSeries(kLargePoints, [](std::size_t i, TZQChartDataWriter& w) {
+              w.BeginArray();
+              w.Integer(static_cast<long long>(i + 1));
+              w.Number(static_cast<double>(i % 4000) / 100.0);
+              w.EndArray();
+            });
+            return;
           }
-          AData->AsArray()->Add(series);
+          AData.AddSeries(values_.size(),
+                          [values = values_, scale = scale_](std::size_t i, TZQChartDataWriter& w) {
+                            w.BeginArray();
+                            w.Integer(static_cast<long long>(i + 1));
+                            w.Number(values[i] * scale);
+                            w.EndArray();
+                          });
         }));
     Button("BtnChartData", "Change data on the server", 16, top2 + 268, 220, [this] {
       scale_ = scale_ == 1.0 ? 3.0 : 1.0;
-      // A replot with data and the fetch function asks the server again
-      // (jqPlot runs the data renderer only when data is given).
-      ISuperObject opts = SO();
-      opts->PutO("data", TSuperObject::Create(stArray));
-      opts->PutO(
-          "dataRenderer",
-          TSuperObject::Create(remote_->GetJQPlotOptions()->GetRemoteDataRendererScript(), true));
-      opts->PutB("resetAxes", true);
-      remote_->Replot(opts);
+      large_ = false;
+      FetchRemote();
+    });
+    Button("BtnChartLarge", "Load 200,000 points", 246, top2 + 268, 190, [this] {
+      large_ = true;
+      FetchRemote();
     });
 
     // The image the line chart is copied into.
@@ -106,6 +115,19 @@ class TChartPage : public TDemoPage {
   }
 
  private:
+  static constexpr std::size_t kLargePoints = 200000;
+
+  // A replot with data and the fetch function asks the server again (jqPlot
+  // runs the data renderer only when data is given).
+  void FetchRemote() {
+    ISuperObject opts = SO();
+    opts->PutO("data", TSuperObject::Create(stArray));
+    opts->PutO(
+        "dataRenderer",
+        TSuperObject::Create(remote_->GetJQPlotOptions()->GetRemoteDataRendererScript(), true));
+    opts->PutB("resetAxes", true);
+    remote_->Replot(opts);
+  }
   TIWZQJQPlot* Chart(const char* AName, int ALeft, int ATop, int AWidth, int AHeight) {
     auto* c = Create<TIWZQJQPlot>(form_);
     c->SetName(AName);
@@ -135,6 +157,7 @@ class TChartPage : public TDemoPage {
   TIWLabel* clicked_ = nullptr;
   std::vector<double> values_{5, 9, 4, 11, 7};
   double scale_ = 1.0;
+  bool large_ = false;
 };
 
 }  // namespace

@@ -416,6 +416,116 @@ TEST_F(Chart, DataRepliesAreStrictJson) {
   EXPECT_EQ(ZQStrictJSonText(SO("{\"a b\":1.5}")), "{\"a b\":1.5}");
 }
 
+// A streamed handler's reply: the text a tree of the same points gives; a
+// reply of one chunk goes whole with its length, a longer one as a stream
+// that needs nothing of the chart (freed before the rest is read, it still
+// completes) and leaves no copy of the whole text behind.
+TEST_F(Chart, StreamedDataRepliesMatchTheTreeAndOutliveTheChart) {
+  constexpr int kPoints = 50000;
+  auto y = [](int i) { return i % 3 == 0 ? i * 0.25 : i / 7.0; };
+  chart->SetOnGetJQPlotDataStream(
+      TIWZQJQPlotGetDataStreamEvent(chart, [&](TObject*, TZQChartDataStream& AData) {
+        AData.AddSeries(kPoints, [y](std::size_t i, TZQChartDataWriter& w) {
+          w.Point(static_cast<double>(i), y(static_cast<int>(i)));
+        });
+        AData.AddSeries(2, [](std::size_t i, TZQChartDataWriter& w) {
+          w.Point(i ? "</script>\"" : "Q1", i ? std::nan("") : 1.5);
+        });
+      }));
+  EXPECT_TRUE(chart->GetJQPlotOptions()->GetRemoteSource());
+  ISuperObject tree = TSuperObject::Create(stArray);
+  ISuperObject series = TSuperObject::Create(stArray);
+  for (int i = 0; i < kPoints; ++i) {
+    ISuperObject p = TSuperObject::Create(stArray);
+    p->AsArray()->Add(TSuperObject::Create(static_cast<double>(i)));
+    p->AsArray()->Add(TSuperObject::Create(y(i)));
+    series->AsArray()->Add(p);
+  }
+  tree->AsArray()->Add(series);
+  tree->AsArray()->Add(SO("[[\"Q1\",1.5],[\"</script>\\\"\",null]]"));
+  const std::string expected = ZQStrictJSonText(tree);
+
+  THTTPReply r = host.Get(chart->RegisterDataUrl());
+  EXPECT_EQ(r.Code(), 200);
+  EXPECT_EQ(r.ContentType(), "application/json");
+  EXPECT_EQ(r.Body(), expected);
+
+  THTTPRequest q;
+  THTTPReply direct;
+  chart->UrlHandler("GetData", nullptr, q, direct);
+  ASSERT_TRUE(direct.HasStream());
+  EXPECT_LE(direct.Body().size(), 0u);
+  std::unique_ptr<THTTPReplyStream> stream = direct.TakeStream();
+  Free(chart);
+  chart = nullptr;
+  std::string body;
+  char buf[4096];
+  std::size_t biggest = 0;
+  while (std::size_t n = stream->Read(buf, sizeof buf)) {
+    body.append(buf, n);
+    biggest = std::max(biggest, n);
+  }
+  EXPECT_EQ(body, expected);
+  EXPECT_LE(biggest, sizeof buf);
+}
+
+TEST_F(Chart, SmallStreamedRepliesGoWholeAndFailuresAreNotShown) {
+  chart->SetOnGetJQPlotDataStream(
+      TIWZQJQPlotGetDataStreamEvent(chart, [](TObject*, TZQChartDataStream& AData) {
+        AData.AddSeries(3, [](std::size_t i, TZQChartDataWriter& w) { w.Number(i * 0.5); });
+      }));
+  THTTPRequest q;
+  THTTPReply small;
+  chart->UrlHandler("GetData", nullptr, q, small);
+  EXPECT_FALSE(small.HasStream());
+  EXPECT_EQ(small.Body(), "[[0,0.5,1]]");
+  EXPECT_EQ(small.ContentType(), "application/json");
+
+  // A handler or a point writer that raises in the first chunk: a 500 with
+  // no detail; the detail in the log.
+  ZQSetChartLog(&CaptureLog);
+  gLog.clear();
+  chart->SetOnGetJQPlotDataStream(
+      TIWZQJQPlotGetDataStreamEvent(chart, [](TObject*, TZQChartDataStream& AData) {
+        AData.AddSeries(10, [](std::size_t i, TZQChartDataWriter& w) {
+          if (i == 5) throw Exception("secret dsn");
+          w.Number(1);
+        });
+      }));
+  THTTPReply failed = host.Get(chart->RegisterDataUrl());
+  EXPECT_EQ(failed.Code(), 500);
+  EXPECT_EQ(failed.Body().find("secret"), std::string::npos);
+  ASSERT_EQ(gLog.size(), 1u);
+  EXPECT_NE(gLog[0].find("secret dsn"), std::string::npos);
+
+  // One that raises after the first chunk cuts the stream off (the server
+  // then closes the connection): the reader sees the exception, the log the
+  // detail, and the text sent so far is no complete JSON.
+  gLog.clear();
+  chart->SetOnGetJQPlotDataStream(
+      TIWZQJQPlotGetDataStreamEvent(chart, [](TObject*, TZQChartDataStream& AData) {
+        AData.AddSeries(1000000, [](std::size_t i, TZQChartDataWriter& w) {
+          if (i == 200000) throw Exception("late secret");
+          w.Number(static_cast<double>(i));
+        });
+      }));
+  THTTPReply late;
+  chart->UrlHandler("GetData", nullptr, q, late);
+  ASSERT_TRUE(late.HasStream());
+  EXPECT_EQ(late.Code(), 200);
+  auto stream = late.TakeStream();
+  char buf[65536];
+  std::string sent;
+  EXPECT_THROW(
+      {
+        while (std::size_t n = stream->Read(buf, sizeof buf)) sent.append(buf, n);
+      },
+      Exception);
+  EXPECT_EQ(sent.find(']'), std::string::npos);
+  ASSERT_EQ(gLog.size(), 1u);
+  EXPECT_NE(gLog[0].find("late secret"), std::string::npos);
+}
+
 // Numbers of data replies are written as std::to_chars writes them, the
 // quick path for short decimals included: compared over values around its
 // edges (integers near 100000, three decimals, 1e9, negative zero) and over
@@ -480,6 +590,15 @@ TEST_F(Chart, DestroyedChartLeavesTheActionMap) {
   EXPECT_TRUE(ZQFindMapEvent(id, "GetData"));
   Free(chart);
   EXPECT_FALSE(ZQFindMapEvent(id, "GetData"));
+}
+
+TEST_F(Chart, ResetClearsTheStreamedDataHandler) {
+  chart->SetOnGetJQPlotDataStream(
+      TIWZQJQPlotGetDataStreamEvent(chart, [](TObject*, TZQChartDataStream&) {}));
+  EXPECT_EQ(host.Get(chart->RegisterDataUrl()).Body(), "[]");
+  chart->ResetJSonProps();
+  EXPECT_FALSE(chart->GetOnGetJQPlotDataStream());
+  EXPECT_FALSE(chart->GetJQPlotOptions()->GetRemoteSource());
 }
 
 TEST_F(Chart, ResetClearsDataHandlersAndOptions) {
