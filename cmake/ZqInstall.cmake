@@ -48,3 +48,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/zqjqConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/zqjqConfig.cmake ${CMAKE_BINARY_DIR}/zqjqConfigVersion.cmake
         DESTINATION ${ZQ_INSTALL_CMAKEDIR})
+
+# The generated version header (foundation/zq_version.h, from VERSION) and the
+# project's notices: its licence, the third-party licences, the changelog.
+install(FILES ${CMAKE_BINARY_DIR}/generated/foundation/zq_version.h
+        DESTINATION ${ZQ_INSTALL_INCLUDEDIR}/foundation)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+        ${CMAKE_SOURCE_DIR}/VERSION DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -17,6 +17,7 @@
 
 #include "foundation/delegate.h"
 #include "foundation/superobject.h"
+#include "foundation/zq_version.h"
 
 namespace zq {
 
@@ -47,9 +48,10 @@ extern std::string ZQJsUrlBase;
 extern std::string ZQCssUrlBase;
 extern std::string ZQThemeUrlBase;
 
-// The library's version text, "2.6.0.86": the "?v=" query of every link and
-// the expected content of the web root's "ZQVersion.txt".
-inline constexpr const char* ZQLibraryVersion = "2.6.0.86";
+// The library's version text (the VERSION file, see foundation/zq_version.h):
+// the "?v=" query of every link and the expected content of the web root's
+// "ZQVersion.txt".
+inline constexpr const char* ZQLibraryVersion = ZQ_VERSION_STRING;
 const std::string& ZQGetLibraryVersion();
 
 // The library's exception class.

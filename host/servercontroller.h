@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/component.h"
+#include "foundation/zq_version.h"
 #include "host/sessionmemory.h"
 
 namespace zq {
@@ -108,12 +109,13 @@ class TIWServerController : public TComponent {
   // Settings; set them before serving requests.
   std::string URLBase;           // path prefix of the application, "" or "/app"
   bool JavaScriptDebug = false;  // multi-line scripts, plain (not minified) files
-  // The host framework's version text (GetVersion); library code reads its
-  // feature level from it ("12." + level).
+  // The host interface level (GetVersion), not a release number: library
+  // code reads its feature level from it ("12." + level). The release is
+  // ZQ_VERSION_STRING (foundation/zq_version.h, from the VERSION file).
   std::string Version = "12.2.14";
-  // The "?v=" of the files the host links (the runtime, jQuery); change it
-  // with every release of the web root so that browsers fetch the new files.
-  std::string FileVersion = "1.0.0";
+  // The "?v=" of the files the host links (the runtime, jQuery): the library's
+  // version, so that every release makes browsers fetch the new files.
+  std::string FileVersion = ZQ_VERSION_STRING;
   std::string ContentPath = "webroot";  // web root, static files
   std::string CacheDir = "cache";
   bool SessionInURL = false;  // never used by this host: sessions travel in a cookie

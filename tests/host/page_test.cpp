@@ -89,13 +89,13 @@ TEST(HostPage, FullPageWritesEachLinkOnceAndScriptsInOrder) {
   std::string head =
       "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-      "<link id=\"zq-theme\" rel=\"stylesheet\" type=\"text/css\" href=\"/ui-themes/base/jquery-ui.min.css?v=1.0.0\">\r\n"
-      "<link id=\"zq-look\" rel=\"stylesheet\" type=\"text/css\" href=\"/css/zqlook.min.css?v=1.0.0\">\r\n"
-      "<script type=\"text/javascript\" defer src=\"/zq.look.min.js?v=1.0.0\"></script>\r\n"
+      "<link id=\"zq-theme\" rel=\"stylesheet\" type=\"text/css\" href=\"/ui-themes/base/jquery-ui.min.css?v=" ZQ_VERSION_STRING "\">\r\n"
+      "<link id=\"zq-look\" rel=\"stylesheet\" type=\"text/css\" href=\"/css/zqlook.min.css?v=" ZQ_VERSION_STRING "\">\r\n"
+      "<script type=\"text/javascript\" defer src=\"/zq.look.min.js?v=" ZQ_VERSION_STRING "\"></script>\r\n"
       "<title>Demo &lt;page&gt;</title>\r\n"
       "<link rel=\"stylesheet\" type=\"text/css\" href=\"/css/widget.css?v=1\">\r\n"
-      "<script type=\"text/javascript\" src=\"/jq/jquery.min.js?v=1.0.0\"></script>\r\n"
-      "<script type=\"text/javascript\" src=\"/zq.runtime.min.js?v=1.0.0\"></script>\r\n"
+      "<script type=\"text/javascript\" src=\"/jq/jquery.min.js?v=" ZQ_VERSION_STRING "\"></script>\r\n"
+      "<script type=\"text/javascript\" src=\"/zq.runtime.min.js?v=" ZQ_VERSION_STRING "\"></script>\r\n"
       "<script type=\"text/javascript\" src=\"/jq/widget.js?v=1\"></script>\r\n"
       "<script type=\"text/javascript\" src=\"/jq/widgeta.js?v=1\"></script>\r\n"
       "<script type=\"text/javascript\" src=\"/jq/widgetb.js?v=1\"></script>\r\n"
@@ -266,7 +266,7 @@ TEST(HostPage, PageListsExtraHeaderStylesHiddenFieldsBodyAndFocus) {
   });
   const std::string page = WithoutNonces(host.FirstPage().Body());
   EXPECT_NE(page.find("<title></title>\r\n<meta name=\"x\" content=\"1\">\r\n<script"), std::string::npos);
-  EXPECT_NE(page.find("zq.runtime.min.js?v=1.0.0\"></script>\r\n<script type=\"text/javascript\" src=\"/jq/pre.js\">"),
+  EXPECT_NE(page.find("zq.runtime.min.js?v=" ZQ_VERSION_STRING "\"></script>\r\n<script type=\"text/javascript\" src=\"/jq/pre.js\">"),
             std::string::npos);
   EXPECT_NE(page.find("<style type=\"text/css\">.a{color:red}</style>\r\n</head>\r\n"
                       "<body class=\"page\"><div id=\"top\"></div><form id=\"SubmitForm\""),
@@ -340,10 +340,10 @@ TEST(HostPage, ContentFilesAndClippedRegions) {
     return f;
   });
   const std::string page = WithoutNonces(host.FirstPage().Body());
-  EXPECT_NE(page.find("<link rel=\"stylesheet\" type=\"text/css\" href=\"/css/x.css?v=1.0.0\">\r\n"
+  EXPECT_NE(page.find("<link rel=\"stylesheet\" type=\"text/css\" href=\"/css/x.css?v=" ZQ_VERSION_STRING "\">\r\n"
                       "<link rel=\"stylesheet\" type=\"text/css\" href=\"/abs/y.css?v=3\">\r\n"),
             std::string::npos);
-  EXPECT_EQ(Count(page, "src=\"/jq/x.js?v=1.0.0\""), 1u);
+  EXPECT_EQ(Count(page, "src=\"/jq/x.js?v=" ZQ_VERSION_STRING "\""), 1u);
   EXPECT_NE(page.find("jQuery(function(){\r\nxReady();\r\n});"), std::string::npos);
   EXPECT_NE(page.find("<div id=\"R\" class=\" IWCLIPCONTROL\""), std::string::npos);
 }
