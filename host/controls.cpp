@@ -649,7 +649,7 @@ std::string TIWLayoutMgr::ScriptSection(TIWPageContext40& APage) {
 
 std::string TIWLayoutMgr::RenderPage(TIWAppForm& AForm, TIWPageContext40& APage, const std::string& ABody) {
   std::string head = "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n";
-  head += ZQLookHead(gServerController);  // host/look.h
+  head += AddScriptNonce(ZQLookHead(gServerController), APage.ScriptNonce());  // host/look.h
   head += "<title>" + HTMLEscape(AForm.Title) + "</title>\r\n";
   // The head lines and the script section are the library's and the
   // application's own markup: their script tags get the page's nonce.

@@ -364,7 +364,7 @@ TEST(HostPageLook, ThemeSettingDebugFilesAndTurningItOff) {
       sc.URLBase = "/app";
       sc.FileVersion = "3";
     });
-    const std::string& page = host.FirstPage().Body();
+    const std::string page = WithoutNonces(host.FirstPage().Body());
     const std::string look =
         "<meta charset=\"utf-8\">\r\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
