@@ -79,7 +79,9 @@ test('the server opens the menu at a point and hides it', async () => {
   await page.click('#BTNCMSHOWAT');
   await visibleMenu(page).waitFor({ state: 'visible', timeout: 10000 });
   const box = await visibleMenu(page).boundingBox();
-  assert.ok(Math.abs(box.x - 400) <= 10 && Math.abs(box.y - 300) <= 10, JSON.stringify(box));
+  // 200 leaves room below for the whole menu in a 720 px high window (the
+  // plug-in moves a menu up that would pass the window's bottom).
+  assert.ok(Math.abs(box.x - 400) <= 10 && Math.abs(box.y - 200) <= 10, JSON.stringify(box));
   // The plug-in's layer covers the page while the menu is open: the button
   // is pressed through its element, not through the layer.
   await page.evaluate(() => document.getElementById('BTNCMHIDE').click());

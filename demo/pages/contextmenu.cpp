@@ -86,8 +86,8 @@ class TContextMenuPage : public TDemoPage {
       b->SetBounds(left, ATop + 160, 150, 28);
       b->OnAsyncClick = TNotifyEvent(b, [action](TObject*) { action(); });
     };
-    button("BtnCMShowAt", "Open at 400, 300", 16,
-           [this] { menu_->ShowContextMenu(panel_, 400, 300); });
+    button("BtnCMShowAt", "Open at 400, 200", 16,
+           [this] { menu_->ShowContextMenu(panel_, 400, 200); });
     button("BtnCMHide", "Hide the menu", 176, [this] { menu_->HideContextMenu(panel_); });
 
     result_ = Create<TIWLabel>(&AForm);
