@@ -33,7 +33,10 @@ ZQ_IMPLEMENT_CLASS(TIWZQActionLink) {}
 // Actions
 
 TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
-TBasicAction::~TBasicAction() = default;
+// Free notification while the object is still whole: a plain delete would
+// otherwise reach it from TComponent's destructor, after this class's members
+// (the lists the watchers leave) are gone.
+TBasicAction::~TBasicAction() { BeforeDestruction(); }
 
 void TBasicAction::BeforeDestruction() {
   // Links hold the action through a free-notified reference: they let go.

@@ -122,7 +122,10 @@ void TField::SetEditText(const std::string& AText) {
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
-TDataSet::~TDataSet() = default;
+// Free notification while the object is still whole: a plain delete would
+// otherwise reach it from TComponent's destructor, after this class's members
+// (the lists the watchers leave) are gone.
+TDataSet::~TDataSet() { BeforeDestruction(); }
 
 void TDataSet::BeforeDestruction() {
   // Every data source lets go of the dataset before it goes (free notification).
@@ -441,7 +444,10 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {
   });
 }
 
-TDataSource::~TDataSource() = default;
+// Free notification while the object is still whole: a plain delete would
+// otherwise reach it from TComponent's destructor, after this class's members
+// (the lists the watchers leave) are gone.
+TDataSource::~TDataSource() { BeforeDestruction(); }
 
 void TDataSource::BeforeDestruction() {
   SetDataSet(nullptr);
