@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "events/jscript.h"
 #include "foundation/datepattern.h"
 #include "foundation/format.h"
 #include "foundation/html.h"
@@ -94,6 +95,7 @@ void TIWZQCustomInput::BeforeDestruction() {
   format_.reset();
   mask_.reset();
   icon_.reset();
+  validate_.reset();
   // A change sent for a freed control finds a do-nothing handler.
   if (callbackApp_)
     if (TIWCallback* cb = callbackApp_->CallBacks().Find(callbackName_)) cb->SetHandler([](TStringList&) {});
@@ -126,6 +128,44 @@ TIWZQJQPopupBoxOptions* TIWZQCustomInput::PopupBoxOptions() {
 TIWZQBootstrapIcon* TIWZQCustomInput::BootstrapIcon() {
   if (!icon_) icon_.reset(Create<TIWZQBootstrapIcon>(this));
   return icon_.get();
+}
+
+// ---------------------------------------------------------------- validation
+
+TIWZQJQValidateOptions* TIWZQCustomInput::ValidateOptions() {
+  if (!validate_) validate_.reset(TIWZQJSon::CreateSingle<TIWZQJQValidateOptions>(this, "ValidateOptions"));
+  return validate_.get();
+}
+
+std::string TIWZQCustomInput::ValidateScript() {
+  if (!ValidationEnabled()) return {};
+  // Custom methods first (the rules name them), then the input's rules.
+  std::string s = validate_->GetAdditionalScript()->GetJoined();
+  s += Format("ZQInputs.validate(%s,%s,%s);", ZQJsEscape(InputID()), ZQJsEscape(GetValidateInputName()),
+              ZQOptionJSonText(validate_->GetJSon(), false));
+  return s;
+}
+
+std::vector<std::string> TIWZQCustomInput::GetInputControlNames() const {
+  if (!ValidationEnabled()) return {HTMLName()};
+  return {HTMLName(), validate_->GetIsValidInputName()};
+}
+
+void TIWZQCustomInput::SetValueByName(const std::string& AName, const std::string& AValue) {
+  if (validate_ && AName == validate_->GetIsValidInputName()) {
+    validate_->SetIsValid(AValue == "true");  // the browser's word: a hint only
+    return;
+  }
+  SetValue(AValue);
+}
+
+void TIWZQCustomInput::RenderIsValidInput(TIWHTMLTag& AWrapper) {
+  if (!ValidationEnabled()) return;
+  TIWHTMLTag* hidden = AWrapper.AddTag("input", TIWHTMLTag::TClosingTag::ctdNone);
+  hidden->AddStringParam("type", "hidden");
+  hidden->AddStringParam("name", validate_->GetIsValidInputName());
+  hidden->AddStringParam("value", JQBoolStr(validate_->GetIsValid()));
+  hidden->AddStringParam("data-zq-isvalid", GetValidateInputName());
 }
 
 std::string TIWZQCustomInput::GetIDJQuery() { return ZQGetJQuery(InputID()); }
@@ -187,12 +227,15 @@ std::unique_ptr<TIWHTMLTag> TIWZQCustomInput::RenderHTML(TIWCompContext& AContex
   if (icon_ && !icon_->GetCssClass().empty()) tag->AddClassParam(icon_->GetCssClass());
   RenderLabel(*tag);
   RenderInput(*tag, AContext);
+  RenderIsValidInput(*tag);
   return tag;
 }
 
 void TIWZQCustomInput::RenderScripts(TIWCompContext& AContext) {
   std::string deco = DecorationScript();
   if (!deco.empty()) AContext.AddToInitProc(deco);
+  std::string validate = ValidateScript();
+  if (!validate.empty()) AContext.AddToInitProc(validate);
   if (!HasChangeHandler()) return;
   if (TIWApplication* app = AContext.WebApplication()) {
     // The posted values reach the control before the callback runs: the
@@ -213,6 +256,12 @@ std::vector<std::string> TIWZQCustomInput::GetContentFiles() const {
   if (popupBox_ && popupBox_->GetEnable()) {
     jq(JqUIFileName());  // positioning
     jq(IWZQJQJSPopBox());
+  }
+  if (ValidationEnabled()) {
+    TStringList links;
+    TIWZQJQValidateOptions::AddValidateJSFiles(links);
+    for (int i = 0; i < links.Count(); ++i) jq(links[i]);
+    files.push_back(TIWZQJQValidateOptions::GetValidateCSSFile());  // under the web root
   }
   return files;
 }
@@ -236,7 +285,7 @@ void TIWZQEdit::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   in->AddStringParam("type", InputType());
   AddCommonAttributes(*in);
   in->AddStringParam("name", HTMLName());
-  if (RendersValue()) in->AddStringParam("value", IsValid() ? GetValue() : InvalidText());
+  if (RendersValue()) in->AddStringParam("value", Parsed() ? GetValue() : InvalidText());
   if (MaxLength > 0) in->AddIntegerParam("maxlength", MaxLength);
   std::string hint = NativeWatermark().empty() ? Placeholder : NativeWatermark();
   if (!hint.empty()) in->AddStringParam("placeholder", hint);
@@ -264,7 +313,7 @@ void TIWZQMemo::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   MarkInput(*in, "text");
   // A first line break right after <textarea> is dropped by the parser:
   // write one so that a text starting with a line break keeps it.
-  std::string text = IsValid() ? GetValue() : InvalidText();
+  std::string text = Parsed() ? GetValue() : InvalidText();
   if (!text.empty() && text.front() == '\n') in->AddRawText("\n");
   in->AddText(text);
 }
@@ -296,6 +345,8 @@ void TIWZQCheckBox::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   box->AddStringParam("type", "checkbox");
   AddCommonAttributes(*box);
   if (GetValue()) box->AddBoolParam("checked");
+  // Named only for the validation plug-in (the server reads the hidden input).
+  if (ValidationEnabled()) box->AddStringParam("name", GetValidateInputName());
   MarkInput(*box, "check");
   box->AddStringParam("data-zq-field", HTMLName());
   if (!Caption.empty()) {
@@ -533,7 +584,7 @@ void TIWZQDateInput::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   in->AddStringParam("type", "text");
   AddCommonAttributes(*in);
   in->AddStringParam("name", HTMLName());
-  in->AddStringParam("value", IsValid() ? GetText() : InvalidText());
+  in->AddStringParam("value", Parsed() ? GetText() : InvalidText());
   in->AddStringParam("autocomplete", "off");
   MarkInput(*in, "date");
   // The datepicker's settings, read by the client script when the field is
@@ -567,6 +618,12 @@ bool TIWZQDateInput::ParsePosted(std::string_view AText, std::string& AMessage) 
 
 // ---------------------------------------------------------------- numbers
 
+std::string TIWZQSelect::ValidationText() const {
+  std::string r;
+  for (int i : GetValue()) r += (r.empty() ? "" : ",") + std::to_string(i);
+  return r;
+}
+
 std::string TIWZQNumberInput::GetText() const { return GetValue() ? NumberText(*GetValue()) : std::string(); }
 
 void TIWZQNumberInput::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
@@ -574,7 +631,7 @@ void TIWZQNumberInput::RenderInput(TIWHTMLTag& AWrapper, TIWCompContext&) {
   in->AddStringParam("type", "number");
   AddCommonAttributes(*in);
   in->AddStringParam("name", HTMLName());
-  in->AddStringParam("value", IsValid() ? GetText() : InvalidText());
+  in->AddStringParam("value", Parsed() ? GetText() : InvalidText());
   if (Min) in->AddStringParam("min", NumberText(*Min));
   if (Max) in->AddStringParam("max", NumberText(*Max));
   in->AddStringParam("step", !Step.empty() ? Step : IntegerOnly ? "1" : "any");

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "components/validate/validate.h"
 #include "controls/decoration.h"
 #include "foundation/datetime.h"
 #include "host/controls.h"
@@ -59,7 +60,8 @@ struct TIWZQChangeEvent {
 class TIWZQCustomInput : public TIWBaseControl,
                          public IIWInputControl,
                          public IIWContentFiles,
-                         public IIWZQJSContainer {
+                         public IIWZQJSContainer,
+                         public IIWZQJQValidate {
   ZQ_CLASS(TIWZQCustomInput, TIWBaseControl)
  public:
   explicit TIWZQCustomInput(TComponent* AOwner);
@@ -73,9 +75,16 @@ class TIWZQCustomInput : public TIWBaseControl,
   // The name of the callback that sends a change at once.
   std::string ChangeCallbackName() const { return HTMLName() + ".DoOnAsyncChange"; }
 
-  // The last posted text parsed into a value of the control.
-  bool IsValid() const { return errorMessage_.empty(); }
-  const std::string& ErrorMessage() const { return errorMessage_; }
+  // The last posted text parsed into a value of the control, and the value
+  // kept the validation rules when they were last checked (ZQCheckInputs).
+  bool IsValid() const { return errorMessage_.empty() && ruleMessages_.empty(); }
+  // Why not: the parse error, else the first broken rule's message.
+  const std::string& ErrorMessage() const {
+    return errorMessage_.empty() && !ruleMessages_.empty() ? ruleMessages_.front() : errorMessage_;
+  }
+  // The messages of the rules the value broke at the last check.
+  const std::vector<std::string>& RuleMessages() const { return ruleMessages_; }
+  void SetRuleMessages(std::vector<std::string> AMessages) { ruleMessages_ = std::move(AMessages); }
   // The posted text that did not parse (rendered back so the user sees it).
   const std::string& InvalidText() const { return invalidText_; }
 
@@ -83,6 +92,23 @@ class TIWZQCustomInput : public TIWBaseControl,
   // event: false (with AMessage) makes the control invalid. The hook point
   // for server-side validation rules.
   std::function<bool(TIWZQCustomInput& AInput, std::string& AMessage)> OnServerCheck;
+
+  // ---- validation (components/validate): the rules of the input with their
+  // messages, created on first use, active when Enable is set. The page's
+  // script gives them to the browser's plug-in (ValidateScript); the server
+  // checks them again on the posted values (ZQCheckInputs,
+  // controls/inputcheck.h). The hidden "_ISVALID" input (the browser's
+  // verdict) is read into the options' IsValid as a hint only.
+  TIWZQJQValidateOptions* ValidateOptions();
+  TIWZQJQValidateOptions* GetValidateOptions() override { return validate_.get(); }
+  bool ValidationEnabled() const { return validate_ && validate_->GetEnable(); }
+  // The name of the element the plug-in validates (the posted field's name).
+  std::string GetValidateInputName() override { return HTMLName(); }
+  // The value as the plug-in reads it from that element.
+  virtual std::string ValidationText() const { return {}; }
+  // The page script that gives the rules to the plug-in: the first input of
+  // a form sets the form's validator up, the others add their rules to it.
+  std::string ValidateScript();
 
   // ---- decorations
   TIWZQJQMaskOptions* MaskOptions();
@@ -115,8 +141,10 @@ class TIWZQCustomInput : public TIWBaseControl,
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) final;
   void RenderScripts(TIWCompContext& AContext) override;
-  std::vector<std::string> GetInputControlNames() const override { return {HTMLName()}; }
+  std::vector<std::string> GetInputControlNames() const override;
   void SetValue(const std::string& AValue) final;
+  // The "_ISVALID" hint goes to the validation options, the rest to SetValue.
+  void SetValueByName(const std::string& AName, const std::string& AValue) override;
   std::vector<std::string> GetContentFiles() const override;
   bool GetEditable() const override { return Enabled; }
 
@@ -140,6 +168,10 @@ class TIWZQCustomInput : public TIWBaseControl,
   // The common attributes of the input element: id, title, disabled.
   void AddCommonAttributes(TIWHTMLTag& ATag) const;
   void ClearInvalid();
+  // The posted text parsed (a broken rule keeps the value).
+  bool Parsed() const { return errorMessage_.empty(); }
+  // The hidden "_ISVALID" input when validation is on.
+  void RenderIsValidInput(TIWHTMLTag& AWrapper);
   // The placeholder of a native watermark (empty when none applies).
   std::string NativeWatermark();
 
@@ -150,8 +182,10 @@ class TIWZQCustomInput : public TIWBaseControl,
   Owned<TIWZQJQClearButtonOptions> clearButton_;
   Owned<TIWZQJQPopupBoxOptions> popupBox_;
   Owned<TIWZQBootstrapIcon> icon_;
+  Owned<TIWZQJQValidateOptions> validate_;
   int disableAjax_ = 0;
   std::string errorMessage_;
+  std::vector<std::string> ruleMessages_;
   std::string invalidText_;
   TIWApplication* callbackApp_ = nullptr;
   std::string callbackName_;
@@ -204,6 +238,7 @@ class TIWZQEdit : public TIWZQValueInput<std::string> {
   // The longest text in UTF-16 code units (as the browser counts); 0: no limit.
   int MaxLength = 0;
   std::string Placeholder;
+  std::string ValidationText() const override { return GetValue(); }
 
  protected:
   void RenderInput(TIWHTMLTag& AWrapper, TIWCompContext& AContext) override;
@@ -233,6 +268,7 @@ class TIWZQMemo : public TIWZQValueInput<std::string> {
   int MaxLength = 0;  // UTF-16 code units, line breaks counted as one; 0: none
   int Rows = 4;
   std::string Placeholder;
+  std::string ValidationText() const override { return GetValue(); }
 
  protected:
   void RenderInput(TIWHTMLTag& AWrapper, TIWCompContext& AContext) override;
@@ -247,6 +283,10 @@ class TIWZQCheckBox : public TIWZQValueInput<bool> {
   using TIWZQValueInput::TIWZQValueInput;
   bool GetChecked() const { return GetValue(); }
   void SetChecked(bool v) { SetCurrentValue(v); }
+  // The plug-in validates the box itself (named HTMLName + "_BOX"; the
+  // server reads the hidden input): its value is "on" when checked.
+  std::string GetValidateInputName() override { return HTMLName() + "_BOX"; }
+  std::string ValidationText() const override { return GetValue() ? "on" : ""; }
 
  protected:
   void RenderInput(TIWHTMLTag& AWrapper, TIWCompContext& AContext) override;
@@ -262,6 +302,7 @@ class TIWZQRadioGroup : public TIWZQValueInput<int> {
   explicit TIWZQRadioGroup(TComponent* AOwner);
   std::vector<std::string> Items;
   int GetItemIndex() const { return GetValue(); }
+  std::string ValidationText() const override { return GetValue() < 0 ? "" : std::to_string(GetValue()); }
   void SetItemIndex(int v) { SetCurrentValue(v < 0 || v >= static_cast<int>(Items.size()) ? -1 : v); }
 
  protected:
@@ -290,6 +331,8 @@ class TIWZQSelect : public TIWZQValueInput<std::vector<int>> {
   void SetItemIndex(int v);
   const std::vector<int>& GetSelected() const { return GetValue(); }
   void SetSelected(std::vector<int> AIndexes);
+  // The selected indexes joined with "," ("" for none).
+  std::string ValidationText() const override;
 
  protected:
   void RenderInput(TIWHTMLTag& AWrapper, TIWCompContext& AContext) override;
@@ -308,6 +351,7 @@ class TIWZQDateInput : public TIWZQValueInput<std::optional<TDateTime>> {
   std::optional<TDateTime> MinDate, MaxDate;
   // The value as text in DateFormat ("" for none).
   std::string GetText() const;
+  std::string ValidationText() const override { return GetText(); }
   std::vector<std::string> GetContentFiles() const override;
 
  protected:
@@ -333,6 +377,7 @@ class TIWZQNumberInput : public TIWZQValueInput<std::optional<double>> {
   std::string Step;
   // The value as text ("" for none).
   std::string GetText() const;
+  std::string ValidationText() const override { return GetText(); }
 
  protected:
   void RenderInput(TIWHTMLTag& AWrapper, TIWCompContext& AContext) override;

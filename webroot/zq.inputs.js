@@ -10,7 +10,16 @@
      the listener keeps that input in step;
    - a date input gets its jQuery UI datepicker when first focused (its
      settings come from data- attributes), so a field replaced by a callback
-     gets a new one the same way. */
+     gets a new one the same way;
+   - validation (ZQInputs.validate, written by each input with rules): the
+     first input of a form sets the form's validator up with its options,
+     the others add their rules and messages to it (the plug-in keeps only
+     the first validator of a form); a click on an element marked
+     data-zq-validate checks the form first, fills each "_ISVALID" input
+     (data-zq-isvalid names the validated field) and stops the click when a
+     field is invalid (the plug-in shows the messages);
+   - ZQInputs.showErrors shows the server's messages where the plug-in
+     shows its own and takes away those of the fields that passed. */
 (function (window, document) {
   "use strict";
 
@@ -100,6 +109,11 @@
       dateFormat: el.getAttribute("data-zq-dateformat") || "yy-mm-dd",
       onSelect: function () {
         changed(el, true);
+        /* a picked day is checked at once (the field kept its focus or lost
+           it without a focusout the plug-in hears) */
+        if ($(el).closest("form").data("validator")) {
+          $(el).valid();
+        }
       }
     };
     var min = el.getAttribute("data-zq-mindate");
@@ -119,4 +133,93 @@
       window.jQuery(el).datepicker("show");
     }
   });
+  /* ---- validation */
+  var ZQInputs = window.ZQInputs = window.ZQInputs || {};
+
+  function formOf(id) {
+    var $ = window.jQuery;
+    var el = document.getElementById(id);
+    if (!$ || !$.fn || !$.fn.validate || !el) {
+      return null;
+    }
+    var $form = $(el).closest("form");
+    return $form.length ? $form : null;
+  }
+
+  /* The field of that name (the first of a radio group), or null. */
+  function fieldOf($form, name) {
+    var found = $form[0].elements.namedItem(name);
+    if (found && !found.nodeType && found.length) {
+      found = found[0];
+    }
+    return found && found.nodeType === 1 ? found : null;
+  }
+
+  ZQInputs.validate = function (id, name, options) {
+    var $form = formOf(id);
+    if (!$form) {
+      return;
+    }
+    if (!$form.data("validator")) {
+      $form.validate(options);
+      return;
+    }
+    var field = fieldOf($form, name);
+    if (!field) {
+      return;
+    }
+    var rules = window.jQuery.extend({}, options.rules && options.rules[name]);
+    if (options.messages && options.messages[name]) {
+      rules.messages = options.messages[name];
+    }
+    window.jQuery(field).rules("add", rules);
+  };
+
+  ZQInputs.showErrors = function (id, errors, passed) {
+    var $form = formOf(id);
+    var v = $form && $form.data("validator");
+    if (!v) {
+      return;
+    }
+    var s = v.settings, shown = {}, i, name, field;
+    for (i = 0; i < passed.length; i++) {
+      field = fieldOf($form, passed[i]);
+      if (field) {
+        if (s.unhighlight) {
+          s.unhighlight.call(v, field, s.errorClass, s.validClass);
+        }
+        v.errorsFor(field).hide();
+        delete v.invalid[passed[i]];
+      }
+    }
+    for (name in errors) {
+      if (Object.prototype.hasOwnProperty.call(errors, name) && fieldOf($form, name)) {
+        shown[name] = errors[name];
+      }
+    }
+    v.showErrors(shown);
+  };
+
+  /* Capturing at the window: before the runtime's handlers at the document,
+     so that an invalid form's click never sends its callback. */
+  window.addEventListener("click", function (e) {
+    var target = e.target && e.target.closest ? e.target.closest("[data-zq-validate]") : null;
+    var $form = target && target.id ? formOf(target.id) : null;
+    var v = $form && $form.data("validator");
+    if (!v) {
+      return;
+    }
+    var ok = $form.valid();
+    $form.find("input[data-zq-isvalid]").each(function () {
+      var field = this.getAttribute("data-zq-isvalid");
+      this.value = v.invalid[field] ? "false" : "true";
+      if (typeof AddChangedControl === "function") {
+        AddChangedControl(this.name);
+      }
+    });
+    if (!ok) {
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  }, true);
 })(window, document);

@@ -2,15 +2,21 @@
 // - name, email, phone (masked), birthday (date input), amount (number input
 //   with a decimal format), password and its confirmation, a country select,
 //   the terms check box and notes (memo with a watermark and a clear button);
-// - "Sign up" sends the form by ajax; the server shows what it received as
-//   typed values, or why a field was refused (a value the control could not
-//   read, a password that does not match its confirmation);
+// - every field carries its validation rules (required, lengths, email,
+//   phone, date, number and range, the confirmation equal to the password,
+//   the terms accepted): the browser's plug-in checks them as the user goes
+//   and before "Sign up" sends anything;
+// - "Sign up" sends the form by ajax; the server checks the same rules again
+//   before its handler (a request that skips the browser's checks changes
+//   nothing), shows each field's message beside it, and shows what it
+//   received as typed values only when every field is valid;
 // - the notes report each change at once (typed change event);
 // - "Help" opens a popup box with help text.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "controls/inputcheck.h"
 #include "controls/inputs.h"
 #include "demoform.h"
 #include "foundation/format.h"
@@ -70,25 +76,43 @@ class TFormsPage : public TDemoPage {
  public:
   int Build(TDemoForm& AForm, int ATop) override {
     form_ = &AForm;
-    DemoLabel(AForm, "LblFormsTitle", "Sign up", 16, ATop, 300);
+    // The form and the result side by side, one below the other on a phone.
+    auto* page = Create<TIWRegion>(&AForm);
+    page->SetName("FormsPage");
+    page->SetParent(&AForm);
+    page->SetBounds(16, ATop, 900, 860);
+    page->Flow.Kind = TZQFlowLayout::TKind::Row;
+    page->Flow.Gap = 16;
+    page->Flow.StackBelow = 760;
+    page->Flow.AlignItems = "flex-start";
     box_ = Create<TIWRegion>(&AForm);
     box_->SetName("FormsBox");
-    box_->SetParent(&AForm);
+    box_->SetParent(page);
     box_->Css = "zqformbox";
-    box_->SetBounds(16, ATop + 32, 420, 760);
+    box_->SetBounds(0, 0, 420, 840);
+    box_->Flow.Kind = TZQFlowLayout::TKind::Column;
+    box_->Flow.Gap = 6;
+    box_->Flow.Padding = 8;
+    Flowing(DemoLabel(AForm, "LblFormsTitle", "Sign up", 0, 0, 300), box_);
 
     name_ = Input<TIWZQEdit>("FormName", "Name");
     name_->MaxLength = 60;
+    Rule(name_, jqvorvRequired, "", "Please tell us your name.");
+    Rule(name_, jqvorvMinLength, "2", "Your name has at least {0} characters.");
     email_ = Input<TIWZQEdit>("FormEmail", "Email");
     email_->MaxLength = 120;
     email_->Placeholder = "you@example.com";
+    Rule(email_, jqvorvRequired);
+    Rule(email_, jqvorvEMail);
     phone_ = Input<TIWZQEdit>("FormPhone", "Phone");
     phone_->MaskOptions()->SetEnable(true);
     phone_->MaskOptions()->SetMask("(999) 999-9999");
+    Rule(phone_, jqvorvPhoneUS);
     birthday_ = Input<TIWZQDateInput>("FormBirthday", "Birthday");
     birthday_->DateFormat = "yyyy-mm-dd";
     birthday_->MinDate = EncodeDate(1900, 1, 1);
     birthday_->MaxDate = EncodeDate(2030, 12, 31);
+    Rule(birthday_, jqvorvDate);
     amount_ = Input<TIWZQNumberInput>("FormAmount", "Amount");
     amount_->Min = 0;
     amount_->Max = 10000;
@@ -96,14 +120,24 @@ class TFormsPage : public TDemoPage {
     amount_->FormatOptions()->SetEnable(true);
     amount_->FormatOptions()->SetPrecision(2);
     amount_->FormatOptions()->SetAllowNegative(false);
+    Rule(amount_, jqvorvNumber);
+    Rule(amount_, jqvorvRange, "[1,10000]");
     password_ = Input<TIWZQPassword>("FormPassword", "Password");
+    Rule(password_, jqvorvRequired);
+    Rule(password_, jqvorvMinLength, "8");
     confirm_ = Input<TIWZQPassword>("FormConfirm", "Confirm password");
+    Rule(confirm_, jqvorvRequired);
+    Rule(confirm_, jqvorvEqualTo, "\"#" + password_->InputID() + "\"", "The passwords differ.");
     country_ = Input<TIWZQSelect>("FormCountry", "Country");
     country_->Items = {"Argentina", "Canada", "France", "Germany", "Japan", "Kenya", "Norway", "Other"};
     country_->NoSelectionText = "Choose a country";
+    Rule(country_, jqvorvRequired, "", "Please choose a country.");
     terms_ = Input<TIWZQCheckBox>("FormTerms", "I accept the terms");
+    Rule(terms_, jqvorvRequired, "", "Please accept the terms.");
     notes_ = Input<TIWZQMemo>("FormNotes", "Notes");
-    notes_->MaxLength = 500;
+    // The browser stops typing at 1000 characters; the rule says 200.
+    notes_->MaxLength = 1000;
+    Rule(notes_, jqvorvMaxLength, "200");
     notes_->Rows = 4;
     notes_->WatermarkOptions()->Enable = true;
     notes_->WatermarkOptions()->UseNative = false;
@@ -114,13 +148,19 @@ class TFormsPage : public TDemoPage {
     });
     notesInfo_ = Flowing(DemoLabel(AForm, "LblFormNotesInfo", "Notes not changed yet", 0, 0, 380), box_);
     notesInfo_->Css = "zqformnote";
-    Flowing(DemoButton(AForm, "BtnFormSignUp", "Sign up", 0, 0, 120, [this] { SignUp(); }), box_);
+    // The rules run on the server before SignUp (and the messages are shown
+    // beside the fields); in the browser before the click sends anything.
+    auto signUp = ZQValidatedHandler(&AForm, [this](const TZQValidationResult& r) { SignUp(r); });
+    auto* button = Flowing(DemoButton(AForm, "BtnFormSignUp", "Sign up", 0, 0, 120, [signUp] { signUp(nullptr); }), box_);
+    button->ExtraTagParams.emplace_back("data-zq-validate", "1");
 
     // The help: a "?" that opens a box with text and a close link.
     auto* help = Create<TFormsHelpButton>(&AForm);
     help->SetName("FormHelp");
-    help->SetParent(&AForm);
-    help->SetBounds(300, ATop, 80, 24);
+    help->SetParent(box_);
+    help->SetBounds(0, 0, 80, 24);
+    help->StyleRenderOptions.RenderAbsolute = false;
+    help->StyleRenderOptions.RenderPosition = false;
     help->Css = "zqhelpbutton";
     Flowing(DemoLabel(AForm, "LblFormHelp", "Help ?", 0, 0, 80), help);
     auto* helpBox = Create<TIWZQJSContainer>(&AForm);
@@ -137,9 +177,9 @@ class TFormsPage : public TDemoPage {
     help->Popup()->SetPopElement(helpBox);
     help->Popup()->SetPopBoxWidth(300);
 
-    result_ = DemoLabel(AForm, "LblFormResult", "Nothing sent yet", 440, ATop + 32, 420);
+    result_ = Flowing(DemoLabel(AForm, "LblFormResult", "Nothing sent yet", 0, 0, 420), page);
     result_->Css = "zqformresult";
-    return 800;
+    return 1740;
   }
 
  private:
@@ -153,16 +193,26 @@ class TFormsPage : public TDemoPage {
     return c;
   }
 
-  static std::string Bad(TIWZQCustomInput* c, const std::string& AName) {
-    return c->IsValid() ? std::string() : AName + ": " + c->ErrorMessage() + "\n";
+  // A rule of the input (its parameter as JSON text, its message).
+  static void Rule(TIWZQCustomInput* c, TIWZQJQValidateOptionsRulesValidator ARule, const std::string& AValue = "",
+                   const std::string& AMessage = "") {
+    TIWZQJQValidateOptions* v = c->ValidateOptions();
+    v->SetEnable(true);
+    // Leaving a field checks that field only (the plug-in's own way), not
+    // the whole form.
+    v->SetValidateOnFocusOut(false);
+    TIWZQJQValidateOptionsRule* r = v->GetRules()->Add();
+    r->SetRule(ARule);
+    if (!AValue.empty()) r->SetValue(AValue);
+    if (!AMessage.empty()) r->SetErrorMessage(AMessage);
   }
 
-  void SignUp() {
-    std::string problems = Bad(name_, "Name") + Bad(email_, "Email") + Bad(phone_, "Phone") +
-                           Bad(birthday_, "Birthday") + Bad(amount_, "Amount") + Bad(password_, "Password") +
-                           Bad(country_, "Country") + Bad(terms_, "Terms") + Bad(notes_, "Notes");
-    if (password_->GetText() != confirm_->GetText()) problems += "Confirm password: the passwords differ\n";
-    if (!problems.empty()) {
+  void SignUp(const TZQValidationResult& ACheck) {
+    if (!ACheck.Valid) {
+      std::string problems;
+      for (TIWZQCustomInput* c : std::initializer_list<TIWZQCustomInput*>{
+               name_, email_, phone_, birthday_, amount_, password_, confirm_, country_, terms_, notes_})
+        if (!c->IsValid()) problems += c->Caption + ": " + c->ErrorMessage() + "\n";
       result_->SetCaption("Refused:\n" + problems);
       return;
     }
