@@ -30,7 +30,8 @@ test('each field shows its message for a bad value and clears it for a good one'
   const cases = [
     { id: 'FORMNAME_INPUT', bad: 'A', message: 'Your name has at least 2 characters.', good: 'Ada' },
     { id: 'FORMEMAIL_INPUT', bad: 'ada@', message: 'Please enter a valid email address.', good: 'ada@example.com' },
-    { id: 'FORMAMOUNT_INPUT', bad: '20000', message: 'Please enter a value between 1 and 10000.', good: '25' },
+    // (0 keeps the input's own min attribute, the range rule says from 1)
+    { id: 'FORMAMOUNT_INPUT', bad: '0', message: 'Please enter a value between 1 and 10000.', good: '25' },
     { id: 'FORMPASSWORD_INPUT', bad: 'short', message: 'Please enter at least 8 characters.', good: 'long enough' },
     { id: 'FORMCONFIRM_INPUT', bad: 'long enougH', message: 'The passwords differ.', good: 'long enough' },
     { id: 'FORMNOTES_INPUT', bad: 'x'.repeat(201), message: 'Please enter no more than 200 characters.', good: 'ok' },

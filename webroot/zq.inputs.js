@@ -98,7 +98,21 @@
   }
 
   listen("input", function (el) { changed(el, false); });
-  listen("change", function (el) { changed(el, true); });
+  /* A field the plug-in already judged is judged again on a change (a
+     select changed by keyboard or script never gets the click the plug-in
+     listens to). */
+  function recheck(el) {
+    var $ = window.jQuery;
+    var v = $ && el.form && el.name ? $.data(el.form, "validator") : null;
+    if (v && (el.name in v.submitted || v.invalid[el.name])) {
+      v.element(el);
+    }
+  }
+
+  listen("change", function (el) {
+    changed(el, true);
+    recheck(el);
+  });
 
   function attachDatepicker(el) {
     var $ = window.jQuery;
@@ -190,6 +204,7 @@
         }
         v.errorsFor(field).hide();
         delete v.invalid[passed[i]];
+        delete v.errorMap[passed[i]];  /* showErrors would show it again */
       }
     }
     for (name in errors) {
