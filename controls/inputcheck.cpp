@@ -1,6 +1,9 @@
 #include "controls/inputcheck.h"
 
+#include <memory>
+
 #include "controls/inputs.h"
+#include "foundation/component.h"
 #include "foundation/format.h"
 #include "foundation/jqcommon.h"
 #include "host/application.h"
@@ -69,12 +72,17 @@ std::string ZQShowInputMessagesScript(TIWAppForm* AForm, const TZQValidationResu
 
 std::function<void(TObject*)> ZQValidatedHandler(TIWAppForm* AForm,
                                                  std::function<void(const TZQValidationResult&)> AHandler) {
-  return [AForm, AHandler = std::move(AHandler)](TObject*) {
-    TZQValidationResult r = ZQCheckInputs(AForm);
-    if (AForm) {
-      TIWApplication* app = AForm->WebApplication();
+  // The form through a link: a handler kept after its form was freed checks
+  // nothing rather than a freed form.
+  auto form = std::make_shared<TComponentRef<TIWAppForm>>();
+  form->Set(AForm);
+  return [form, AHandler = std::move(AHandler)](TObject*) {
+    TIWAppForm* f = form->Get();
+    TZQValidationResult r = ZQCheckInputs(f);
+    if (f) {
+      TIWApplication* app = f->WebApplication();
       if (app && app->IsCallBack())
-        app->CallBackResponse().AddJavaScriptToExecute(ZQShowInputMessagesScript(AForm, r));
+        app->CallBackResponse().AddJavaScriptToExecute(ZQShowInputMessagesScript(f, r));
     }
     if (AHandler) AHandler(r);
   };

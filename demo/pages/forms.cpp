@@ -76,20 +76,12 @@ class TFormsPage : public TDemoPage {
  public:
   int Build(TDemoForm& AForm, int ATop) override {
     form_ = &AForm;
-    // The form and the result side by side, one below the other on a phone.
-    auto* page = Create<TIWRegion>(&AForm);
-    page->SetName("FormsPage");
-    page->SetParent(&AForm);
-    page->SetBounds(16, ATop, 900, 860);
-    page->Flow.Kind = TZQFlowLayout::TKind::Row;
-    page->Flow.Gap = 16;
-    page->Flow.StackBelow = 760;
-    page->Flow.AlignItems = "flex-start";
+    // One column (fields, button, result) that narrows to a phone's width.
     box_ = Create<TIWRegion>(&AForm);
     box_->SetName("FormsBox");
-    box_->SetParent(page);
+    box_->SetParent(&AForm);
     box_->Css = "zqformbox";
-    box_->SetBounds(0, 0, 420, 840);
+    box_->SetBounds(16, ATop, 420, 1080);
     box_->Flow.Kind = TZQFlowLayout::TKind::Column;
     box_->Flow.Gap = 6;
     box_->Flow.Padding = 8;
@@ -177,9 +169,10 @@ class TFormsPage : public TDemoPage {
     help->Popup()->SetPopElement(helpBox);
     help->Popup()->SetPopBoxWidth(300);
 
-    result_ = Flowing(DemoLabel(AForm, "LblFormResult", "Nothing sent yet", 0, 0, 420), page);
+    result_ = Flowing(DemoLabel(AForm, "LblFormResult", "Nothing sent yet", 0, 0, 400), box_);
     result_->Css = "zqformresult";
-    return 1740;
+    result_->SetBounds(0, 0, 400, 260);  // room for every field's line
+    return 1080;
   }
 
  private:

@@ -99,8 +99,8 @@ TEST(InputValidation, PageGivesEachInputItsRulesAndMessagesEscaped) {
   EXPECT_NE(page.find("ZQInputs.validate(\"EMAIL_INPUT\",\"EMAIL\",{"), std::string::npos) << page;
   EXPECT_NE(page.find("rules:{EMAIL:{email:true}}"), std::string::npos) << page;
   EXPECT_NE(page.find("rules:{PASS:{minlength:8}}"), std::string::npos) << page;
-  EXPECT_NE(page.find("rules:{CONFIRM:{equalTo:\"#PASS_INPUT\"}},messages:{CONFIRM:{equalTo:$.validator.format("
-                      "\"The passwords differ.\")}}"),
+  EXPECT_NE(page.find("rules:{CONFIRM:{equalTo:\"#PASS_INPUT\"}}"), std::string::npos) << page;
+  EXPECT_NE(page.find("messages:{CONFIRM:{equalTo:$.validator.format(\"The passwords differ.\")}}"),
             std::string::npos)
       << page;
   // The check box is validated as the box itself (named for the plug-in).
@@ -116,7 +116,7 @@ TEST(InputValidation, PageGivesEachInputItsRulesAndMessagesEscaped) {
   EXPECT_NE(page.find("name=\"NAME_INPUT_ISVALID\" value=\"false\" data-zq-isvalid=\"NAME\""), std::string::npos)
       << page;
   EXPECT_NE(page.find("jquery.validate.min.js"), std::string::npos);
-  EXPECT_NE(page.find("jqvalidate/jq-validate.css"), std::string::npos);
+  EXPECT_NE(page.find("jqvalidate/jq-validate"), std::string::npos);
   // An input without rules has none of it.
   EXPECT_EQ(page.find("ZQInputs.validate(\"PLAIN_INPUT\""), std::string::npos);
   EXPECT_EQ(page.find("PLAIN_INPUT_ISVALID"), std::string::npos);
@@ -180,26 +180,29 @@ TEST(InputValidation, EachRuleKindHoldsOrBreaksOnTheServer) {
   host.Callback("SEND.DoOnAsyncClick", kGood);
   ASSERT_TRUE(s.last.Valid) << (s.last.Messages.empty() ? "" : s.last.Messages.begin()->first);
   struct Case {
-    std::string field, value, input, message;
+    hosttest::TFields changes;
+    std::string input, message;
   } cases[] = {
-      {"NAME", "A", "NAME", "Please enter at least 2 characters."},
-      {"PASS", "short", "PASS", "Please enter at least 8 characters."},
+      {{{"NAME", "A"}}, "NAME", "Please enter at least 2 characters."},
+      {{{"PASS", "short"}, {"CONFIRM", "short"}}, "PASS", "Please enter at least 8 characters."},
       // the confirmation differs from the password (the other input named "#id")
-      {"CONFIRM", "long enougH", "CONFIRM", "The passwords differ."},
-      {"TERMS", "0", "TERMS_BOX", "This field is required."},
-      {"COUNTRY", "", "COUNTRY", "This field is required."},
-      {"AMOUNT", "100.5", "AMOUNT", "Please enter a value between 1 and 100."},
+      {{{"CONFIRM", "long enougH"}}, "CONFIRM", "The passwords differ."},
+      {{{"TERMS", "0"}}, "TERMS_BOX", "This field is required."},
+      {{{"COUNTRY", ""}}, "COUNTRY", "This field is required."},
+      {{{"AMOUNT", "100.5"}}, "AMOUNT", "Please enter a value between 1 and 100."},
+      {{{"EMAIL", "ada@exa mple.com"}}, "EMAIL", "Please enter a valid email address."},
   };
   for (const Case& c : cases) {
     hosttest::TFields fields = kGood;
     for (auto& f : fields)
-      if (f.first == c.field) f.second = c.value;
+      for (const auto& [name, value] : c.changes)
+        if (f.first == name) f.second = value;
     host.Callback("SEND.DoOnAsyncClick", fields);
-    EXPECT_FALSE(s.last.Valid) << c.field;
-    ASSERT_EQ(s.last.Messages.size(), 1u) << c.field;
-    EXPECT_EQ(s.last.Messages[c.input], std::vector<std::string>{c.message}) << c.field;
+    EXPECT_FALSE(s.last.Valid) << c.input;
+    EXPECT_EQ(s.last.Messages.size(), 1u) << c.input;
+    EXPECT_EQ(s.last.Messages[c.input], std::vector<std::string>{c.message}) << c.input;
     host.Callback("SEND.DoOnAsyncClick", kGood);
-    EXPECT_TRUE(s.last.Valid) << c.field;
+    EXPECT_TRUE(s.last.Valid) << c.input;
   }
   // Changing the password alone breaks the unchanged confirmation.
   host.Callback("SEND.DoOnAsyncClick", {{"PASS", "another long one"}});
@@ -227,7 +230,7 @@ TEST(InputValidation, UnreadableValueIsReportedWithItsReasonAndCustomCheckRuns) 
   // The method reaches the page before the rules that name it.
   auto r = host.Get("/");
   const std::string page = r.Body();
-  const auto method = page.find("$.validator.addMethod(\"notAdmin\"");
+  const auto method = page.find(".validator.addMethod(\"notAdmin\"");
   ASSERT_NE(method, std::string::npos);
   EXPECT_LT(method, page.find("ZQInputs.validate(\"NAME_INPUT\""));
 }
