@@ -63,15 +63,16 @@ std::string ZQShowInputMessagesScript(TIWAppForm* AForm, const TZQValidationResu
       passed += (passed.empty() ? "" : ",") + ZQJsEscape(name);
     } else {
       // The plug-in shows one message per field: the first broken rule's.
-      errors += (errors.empty() ? "" : ",") + ZQJsEscape(name) + ":" + ZQJsEscape(it->second.front());
+      errors +=
+          (errors.empty() ? "" : ",") + ZQJsEscape(name) + ":" + ZQJsEscape(it->second.front());
     }
   }
   if (anchor.empty()) return {};
   return Format("ZQInputs.showErrors(%s,{%s},[%s]);", ZQJsEscape(anchor), errors, passed);
 }
 
-std::function<void(TObject*)> ZQValidatedHandler(TIWAppForm* AForm,
-                                                 std::function<void(const TZQValidationResult&)> AHandler) {
+std::function<void(TObject*)> ZQValidatedHandler(
+    TIWAppForm* AForm, std::function<void(const TZQValidationResult&)> AHandler) {
   // The form through a link: a handler kept after its form was freed checks
   // nothing rather than a freed form.
   auto form = std::make_shared<TComponentRef<TIWAppForm>>();

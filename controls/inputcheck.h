@@ -45,7 +45,7 @@ std::string ZQShowInputMessagesScript(TIWAppForm* AForm, const TZQValidationResu
 
 // A click handler that runs ZQCheckInputs (and, in a callback, shows the
 // messages) and then AHandler with the result.
-std::function<void(TObject*)> ZQValidatedHandler(TIWAppForm* AForm,
-                                                 std::function<void(const TZQValidationResult&)> AHandler);
+std::function<void(TObject*)> ZQValidatedHandler(
+    TIWAppForm* AForm, std::function<void(const TZQValidationResult&)> AHandler);
 
 }  // namespace zq

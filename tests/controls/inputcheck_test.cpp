@@ -16,7 +16,8 @@ namespace {
 using hosttest::THostFixture;
 
 TIWZQJQValidateOptionsRule* AddRule(TIWZQCustomInput* c, TIWZQJQValidateOptionsRulesValidator ARule,
-                                    const std::string& AValue = "", const std::string& AMessage = "") {
+                                    const std::string& AValue = "",
+                                    const std::string& AMessage = "") {
   c->ValidateOptions()->SetEnable(true);
   TIWZQJQValidateOptionsRule* r = c->ValidateOptions()->GetRules()->Add();
   r->SetRule(ARule);
@@ -71,17 +72,19 @@ THostFixture MakeSignUp(SignUp& s) {
     AddRule(s.amount, jqvorvRange, "[1,100]");
     s.plain = Place<TIWZQMemo>(f, "Plain");
     auto* send = Place<TIWButton>(f, "Send");
-    send->OnAsyncClick = TNotifyEvent(send, ZQValidatedHandler(f, [&s](const TZQValidationResult& r) {
-                                        ++s.calls;
-                                        s.last = r;
-                                        s.nameSeen = s.name->GetText();
-                                      }));
+    send->OnAsyncClick =
+        TNotifyEvent(send, ZQValidatedHandler(f, [&s](const TZQValidationResult& r) {
+                       ++s.calls;
+                       s.last = r;
+                       s.nameSeen = s.name->GetText();
+                     }));
     return f;
   });
 }
 
-const hosttest::TFields kGood{{"NAME", "Ada"},     {"EMAIL", "ada@example.com"}, {"PASS", "long enough"},
-                              {"CONFIRM", "long enough"}, {"TERMS", "1"},   {"COUNTRY", "1"},
+const hosttest::TFields kGood{{"NAME", "Ada"},         {"EMAIL", "ada@example.com"},
+                              {"PASS", "long enough"}, {"CONFIRM", "long enough"},
+                              {"TERMS", "1"},          {"COUNTRY", "1"},
                               {"AMOUNT", "12.5"}};
 
 std::string ScriptWith(const hosttest::TCallbackResult& r, const std::string& APart) {
@@ -107,13 +110,16 @@ TEST(InputValidation, PageGivesEachInputItsRulesAndMessagesEscaped) {
   EXPECT_NE(page.find("ZQInputs.validate(\"TERMS_INPUT\",\"TERMS_BOX\","), std::string::npos);
   EXPECT_NE(page.find("name=\"TERMS_BOX\""), std::string::npos);
   // A message is a script string: quotes escaped, "<" as \u003c.
-  EXPECT_NE(page.find("$.validator.format(\"Your name, \\\"please\\\" \\u003c/script>\\u003cscript>alert(1)"
-                      "\\u003c/script>\")"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find(
+          "$.validator.format(\"Your name, \\\"please\\\" \\u003c/script>\\u003cscript>alert(1)"
+          "\\u003c/script>\")"),
+      std::string::npos)
       << page;
   EXPECT_EQ(page.find("<script>alert(1)"), std::string::npos);
   // The browser's verdict has its hidden input; the plug-in is linked once.
-  EXPECT_NE(page.find("name=\"NAME_INPUT_ISVALID\" value=\"false\" data-zq-isvalid=\"NAME\""), std::string::npos)
+  EXPECT_NE(page.find("name=\"NAME_INPUT_ISVALID\" value=\"false\" data-zq-isvalid=\"NAME\""),
+            std::string::npos)
       << page;
   EXPECT_NE(page.find("jquery.validate.min.js"), std::string::npos);
   EXPECT_NE(page.find("jqvalidate/jq-validate"), std::string::npos);
@@ -134,15 +140,18 @@ TEST(InputValidation, RawPostWithIsValidTrueAndABadEmailIsReportedInvalid) {
   ASSERT_EQ(s.calls, 1);
   EXPECT_FALSE(s.last.Valid);
   ASSERT_EQ(s.last.Messages.size(), 1u);
-  EXPECT_EQ(s.last.Messages["EMAIL"], std::vector<std::string>{"Please enter a valid email address."});
+  EXPECT_EQ(s.last.Messages["EMAIL"],
+            std::vector<std::string>{"Please enter a valid email address."});
   EXPECT_FALSE(s.email->IsValid());
   EXPECT_EQ(s.email->ErrorMessage(), "Please enter a valid email address.");
   EXPECT_TRUE(s.name->IsValid());
-  EXPECT_TRUE(s.email->GetValidateOptions()->GetIsValid());  // what the browser said, kept as a hint only
+  EXPECT_TRUE(
+      s.email->GetValidateOptions()->GetIsValid());  // what the browser said, kept as a hint only
   // The message goes beside the field; the others' messages are taken away.
-  EXPECT_EQ(ScriptWith(r, "ZQInputs.showErrors"),
-            "ZQInputs.showErrors(\"NAME_INPUT\",{\"EMAIL\":\"Please enter a valid email address.\"},"
-            "[\"NAME\",\"PASS\",\"CONFIRM\",\"TERMS_BOX\",\"COUNTRY\",\"AMOUNT\"]);");
+  EXPECT_EQ(
+      ScriptWith(r, "ZQInputs.showErrors"),
+      "ZQInputs.showErrors(\"NAME_INPUT\",{\"EMAIL\":\"Please enter a valid email address.\"},"
+      "[\"NAME\",\"PASS\",\"CONFIRM\",\"TERMS_BOX\",\"COUNTRY\",\"AMOUNT\"]);");
   // Fixed and sent again: valid, the messages gone, typed values reach the handler.
   r = host.Callback("SEND.DoOnAsyncClick", {{"EMAIL", "ada@example.com"}});
   EXPECT_TRUE(s.last.Valid);
@@ -150,7 +159,8 @@ TEST(InputValidation, RawPostWithIsValidTrueAndABadEmailIsReportedInvalid) {
   EXPECT_EQ(s.nameSeen, "Ada");
   EXPECT_EQ(*s.amount->GetValue(), 12.5);
   EXPECT_EQ(ScriptWith(r, "ZQInputs.showErrors"),
-            "ZQInputs.showErrors(\"NAME_INPUT\",{},[\"NAME\",\"EMAIL\",\"PASS\",\"CONFIRM\",\"TERMS_BOX\","
+            "ZQInputs.showErrors(\"NAME_INPUT\",{},[\"NAME\",\"EMAIL\",\"PASS\",\"CONFIRM\","
+            "\"TERMS_BOX\","
             "\"COUNTRY\",\"AMOUNT\"]);");
 }
 
@@ -161,7 +171,8 @@ TEST(InputValidation, FieldsNeverPostedAreCheckedOnTheirCurrentValue) {
   host.Callback("SEND.DoOnAsyncClick", {{"NAME_INPUT_ISVALID", "true"}});
   ASSERT_EQ(s.calls, 1);
   EXPECT_FALSE(s.last.Valid);
-  EXPECT_EQ(s.last.Messages["NAME"].front(), "Your name, \"please\" </script><script>alert(1)</script>");
+  EXPECT_EQ(s.last.Messages["NAME"].front(),
+            "Your name, \"please\" </script><script>alert(1)</script>");
   EXPECT_EQ(s.last.Messages["TERMS_BOX"], std::vector<std::string>{"This field is required."});
   EXPECT_EQ(s.last.Messages["COUNTRY"], std::vector<std::string>{"This field is required."});
   // Empty values pass every rule but "required".
@@ -170,7 +181,8 @@ TEST(InputValidation, FieldsNeverPostedAreCheckedOnTheirCurrentValue) {
   // The message of a server reply is escaped for script.
   auto r = host.Callback("SEND.DoOnAsyncClick");
   const std::string show = ScriptWith(r, "ZQInputs.showErrors");
-  EXPECT_NE(show.find("\"NAME\":\"Your name, \\\"please\\\" \\u003c/script>"), std::string::npos) << show;
+  EXPECT_NE(show.find("\"NAME\":\"Your name, \\\"please\\\" \\u003c/script>"), std::string::npos)
+      << show;
   EXPECT_EQ(show.find("</script>"), std::string::npos) << show;
 }
 
@@ -213,10 +225,10 @@ TEST(InputValidation, UnreadableValueIsReportedWithItsReasonAndCustomCheckRuns) 
   SignUp s;
   THostFixture host = MakeSignUp(s);
   // A custom method with a C++ check: the server runs it too.
-  s.name->ValidateOptions()->AddMethod("notAdmin", "function (v) { return v !== 'admin'; }", "Not that name.",
-                                       false, [](const std::string& v, const ISuperObject&, const TZQPostedValues&) {
-                                         return v != "admin";
-                                       });
+  s.name->ValidateOptions()->AddMethod("notAdmin", "function (v) { return v !== 'admin'; }",
+                                       "Not that name.", false,
+                                       [](const std::string& v, const ISuperObject&,
+                                          const TZQPostedValues&) { return v != "admin"; });
   s.name->ValidateOptions()->GetRules()->Add()->SetCustomRule("notAdmin");
   hosttest::TFields fields = kGood;
   fields[0].second = "admin";
