@@ -112,8 +112,8 @@ TEST(InputValidation, PageGivesEachInputItsRulesAndMessagesEscaped) {
   // A message is a script string: quotes escaped, "<" as \u003c.
   EXPECT_NE(
       page.find(
-          "$.validator.format(\"Your name, \\\"please\\\" \\u003c/script>\\u003cscript>alert(1)"
-          "\\u003c/script>\")"),
+          "$.validator.format(\"Your name, \\\"please\\\" \\u003c\\/script>\\u003cscript>alert(1)"
+          "\\u003c\\/script>\")"),
       std::string::npos)
       << page;
   EXPECT_EQ(page.find("<script>alert(1)"), std::string::npos);
@@ -181,7 +181,7 @@ TEST(InputValidation, FieldsNeverPostedAreCheckedOnTheirCurrentValue) {
   // The message of a server reply is escaped for script.
   auto r = host.Callback("SEND.DoOnAsyncClick");
   const std::string show = ScriptWith(r, "ZQInputs.showErrors");
-  EXPECT_NE(show.find("\"NAME\":\"Your name, \\\"please\\\" \\u003c/script>"), std::string::npos)
+  EXPECT_NE(show.find("\"NAME\":\"Your name, \\\"please\\\" \\u003c\\/script>"), std::string::npos)
       << show;
   EXPECT_EQ(show.find("</script>"), std::string::npos) << show;
 }
