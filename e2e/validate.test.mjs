@@ -58,7 +58,7 @@ test('an invalid form is not sent: required fields show their messages, the term
     ['FORMNAME_INPUT', 'Please tell us your name.'],
     ['FORMEMAIL_INPUT', 'This field is required.'],
     ['FORMCOUNTRY_INPUT', 'Please choose a country.'],
-    ['FORMTERMS_INPUT', 'Please accept the terms.'],
+    ['FORMTERMS_BOX', 'Please accept the terms.'],  // a check box's label is for its name
   ]) {
     const label = messageOf(page, id);
     await label.waitFor({ state: 'visible' });
@@ -69,7 +69,7 @@ test('an invalid form is not sent: required fields show their messages, the term
   assert.equal(await page.textContent('#LBLFORMRESULT'), 'Nothing sent yet');
   // a good choice clears its message at once
   await page.check('#FORMTERMS_INPUT');
-  await messageOf(page, 'FORMTERMS_INPUT').waitFor({ state: 'hidden' });
+  await messageOf(page, 'FORMTERMS_BOX').waitFor({ state: 'hidden' });
   await page.selectOption('#FORMCOUNTRY_INPUT', { label: 'Kenya' });
   await messageOf(page, 'FORMCOUNTRY_INPUT').waitFor({ state: 'hidden' });
   await page.close();
@@ -118,7 +118,9 @@ test('the server\'s messages are shown in place when only the server refuses', a
   await page.waitForFunction(() => document.getElementById('LBLFORMRESULT').textContent.startsWith('Refused:'));
   // fixed: the server takes the message away and the handler gets the values
   await page.fill('#FORMEMAIL_INPUT', 'ada@example.com');
-  await page.click('#BTNFORMSIGNUP');
+  // (the messages move the button while the field loses its focus: the click
+  // is given to the button itself)
+  await page.dispatchEvent('#BTNFORMSIGNUP', 'click');
   await page.waitForFunction(() => document.getElementById('LBLFORMRESULT').textContent.startsWith('Received:'));
   await label.waitFor({ state: 'hidden' });
   await page.close();
