@@ -89,13 +89,15 @@ test('the phone and the birthday show their rule\'s message and clear it', async
   const { page, errors } = await openForms();
   // a number the mask takes but the phone rule refuses (exchange 123), then a good one
   await typeInto(page, '#FORMPHONE_INPUT', '5551234567');
-  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');  // to the birthday, whose picker opens:
+  await page.keyboard.press('Escape');  // closed again
   const phone = messageOf(page, 'FORMPHONE_INPUT');
   await phone.waitFor({ state: 'visible' });
   assert.equal(await phone.textContent(), 'Please specify a valid phone number.');
   await page.fill('#FORMPHONE_INPUT', '');
   await typeInto(page, '#FORMPHONE_INPUT', '5552345678');
   await page.keyboard.press('Tab');
+  await page.keyboard.press('Escape');
   await phone.waitFor({ state: 'hidden' });
   // a typed date that does not exist, then one picked with the mouse
   await page.click('#FORMBIRTHDAY_INPUT');
