@@ -73,6 +73,15 @@ TIWZQJQCustomIntro* TIWZQJQIntroOptions::GetZQIntro() {
   return intro;
 }
 
+ISuperObject TooltipPrecedence(TIWZQJQIntroPosition AFirst) {
+  ISuperObject order = TSuperObject::Create(stArray);
+  order->AsArray()->Add(TSuperObject::Create(IWZQJQIntroPositionStr(AFirst)));
+  for (TIWZQJQIntroPosition p : {TIWZQJQIntroPosition::jqipBottom, TIWZQJQIntroPosition::jqipTop,
+                                 TIWZQJQIntroPosition::jqipRight, TIWZQJQIntroPosition::jqipLeft})
+    if (p != AFirst) order->AsArray()->Add(TSuperObject::Create(IWZQJQIntroPositionStr(p)));
+  return order;
+}
+
 void TIWZQJQIntroOptions::GetMemberSetterScriptParts(TIWZQResponseMemberList* AMembers,
                                                      TStringList* AScript) {
   if (!AMembers || !AScript) return;
@@ -84,6 +93,13 @@ void TIWZQJQIntroOptions::GetMemberSetterScriptParts(TIWZQResponseMemberList* AM
     // kept by the tour that the next Start shows.
     if (first) AScript->Add(intro->CheckInitJS());
     first = false;
+    // The tour's position leads the precedence; the plug-in places by
+    // "auto" (see TooltipPrecedence).
+    if (rec.Name == "tooltipPosition") {
+      AScript->Add(Format("%s.setOption(\"positionPrecedence\",%s);", intro->GetIntroObj(),
+                          TooltipPrecedence(GetTooltipPosition())->AsJSon(false, true, true)));
+      continue;
+    }
     AScript->Add(Format("%s.setOption(\"%s\",%s);", intro->GetIntroObj(), rec.Name,
                         rec.JSon->AsJSon(false, true, true)));
   }
@@ -284,6 +300,8 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
     }
     options->PutO("steps", steps);
   }
+  options->PutS("tooltipPosition", "auto");
+  options->PutO("positionPrecedence", TooltipPrecedence(GetJQIntroOptions()->GetTooltipPosition()));
   r += Format("%s.setOptions(%s);", obj, options->AsJSon(ZQJSonIdent(), true, false)) + Br();
   r += GetJQIntroOptions()->GetEvents()->GetRenderJavascript(obj);
   r += "}";

@@ -1,7 +1,8 @@
 /* The library's additions to the jQuery contextMenu plug-in: the "zqcustom"
    item type, which shows a control of the page inside an item
    ("zqcustomId": the control's selector), and the "uiTheme" option, which
-   gives the menu and its sub-menus the jQuery UI widget classes. */
+   gives the menu and its sub-menus the jQuery UI widget classes; on a touch
+   screen a long press opens a menu where a right click would. */
 (function ($) {
   'use strict';
   if (!$.contextMenu || $.contextMenu.zqExtended) return;
@@ -47,10 +48,45 @@
     return o;
   }
 
+  // Touch screens have no right click: a finger held still for about half
+  // a second on an element of a menu's selector opens the menu there, as a
+  // right click would. Moving, lifting or a second finger cancels it; the
+  // tap the browser may send after the press does not reach the page.
+  var longPressMs = 500, slop = 10, pressed = {};
+  function bindLongPress(selector) {
+    if (!selector || pressed[selector] || !window.PointerEvent) return;
+    pressed[selector] = true;
+    var timer = null, start = null, fired = 0;
+    function cancel() { if (timer) { clearTimeout(timer); timer = null; } }
+    $(document).on('pointerdown.zqlongpress', selector, function (e) {
+      var o = e.originalEvent;
+      if (!o || o.pointerType !== 'touch' || !o.isPrimary) { cancel(); return; }
+      cancel();
+      var $trigger = $(this), x = o.pageX, y = o.pageY;
+      start = { x: o.clientX, y: o.clientY };
+      timer = setTimeout(function () {
+        timer = null;
+        fired = Date.now();
+        $trigger.contextMenu({ x: x, y: y });
+      }, longPressMs);
+    }).on('pointermove.zqlongpress', selector, function (e) {
+      var o = e.originalEvent;
+      if (timer && start && o && (Math.abs(o.clientX - start.x) > slop || Math.abs(o.clientY - start.y) > slop)) cancel();
+    }).on('pointerup.zqlongpress pointercancel.zqlongpress', selector, cancel);
+    // The click (and the browser's own context menu event) that ends a long press.
+    document.addEventListener('click', function (e) {
+      if (fired && Date.now() - fired < 800 && e.target.closest && e.target.closest(selector)) {
+        e.preventDefault(); e.stopPropagation(); fired = 0;
+      }
+    }, true);
+  }
+
   var base = $.contextMenu;
   var extended = function (operation, options) {
     if (typeof operation === 'object') prepare(operation);
     else if (typeof options === 'object') prepare(options);
+    var o = typeof operation === 'object' ? operation : null;
+    if (o && o.selector && (!o.trigger || o.trigger === 'right')) bindLongPress(o.selector);
     return base.apply(this, arguments);
   };
   $.extend(extended, base);
