@@ -50,7 +50,33 @@ TEST(Intro, EmptyTourDefinesTheInitFunctionOnly) {
   Fixture fx;
   EXPECT_EQ(fx.tour->GetRenderScript(),
             "var INTRO1_IntroObj = null;function INTRO1_init(){INTRO1_IntroObj = introJs();"
-            "INTRO1_IntroObj.setOptions({});}");
+            "INTRO1_IntroObj.setOptions({tooltipPosition:\"auto\",positionPrecedence:"
+            "[\"bottom\",\"top\",\"right\",\"left\"]});}");
+}
+
+// On a narrow screen a step's own side may not fit: the plug-in places every
+// tooltip by "auto", which keeps a side that fits and otherwise tries the
+// precedence, the tour's own position first. A change of that position in a
+// callback reorders the precedence instead of turning "auto" off.
+TEST(Intro, TooltipsFallBackFromTheTourPositionWhereTheirSideDoesNotFit) {
+  Fixture fx([](TIWZQJQIntro* t) {
+    t->GetJQIntroOptions()->SetTooltipPosition(TIWZQJQIntroPosition::jqipLeft);
+  });
+  const std::string s = fx.tour->GetRenderScript();
+  EXPECT_NE(s.find("tooltipPosition:\"auto\""), std::string::npos) << s;
+  EXPECT_EQ(s.find("tooltipPosition:\"left\""), std::string::npos) << s;
+  EXPECT_NE(s.find("positionPrecedence:[\"left\",\"bottom\",\"top\",\"right\"]"),
+            std::string::npos)
+      << s;
+  auto r = fx.InCallback([&] {
+    fx.tour->GetJQIntroOptions()->SetTooltipPosition(TIWZQJQIntroPosition::jqipTop);
+  });
+  const std::string sent = fx.Joined(r);
+  EXPECT_NE(sent.find("INTRO1_IntroObj.setOption(\"positionPrecedence\",[\"top\",\"bottom\","
+                      "\"right\",\"left\"]);"),
+            std::string::npos)
+      << sent;
+  EXPECT_EQ(sent.find("\"tooltipPosition\""), std::string::npos) << sent;
 }
 
 TEST(Intro, StepsWithElementsTextsAndPositions) {
