@@ -73,15 +73,6 @@ TIWZQJQCustomIntro* TIWZQJQIntroOptions::GetZQIntro() {
   return intro;
 }
 
-ISuperObject TooltipPrecedence(TIWZQJQIntroPosition AFirst) {
-  ISuperObject order = TSuperObject::Create(stArray);
-  order->AsArray()->Add(TSuperObject::Create(IWZQJQIntroPositionStr(AFirst)));
-  for (TIWZQJQIntroPosition p : {TIWZQJQIntroPosition::jqipBottom, TIWZQJQIntroPosition::jqipTop,
-                                 TIWZQJQIntroPosition::jqipRight, TIWZQJQIntroPosition::jqipLeft})
-    if (p != AFirst) order->AsArray()->Add(TSuperObject::Create(IWZQJQIntroPositionStr(p)));
-  return order;
-}
-
 void TIWZQJQIntroOptions::GetMemberSetterScriptParts(TIWZQResponseMemberList* AMembers,
                                                      TStringList* AScript) {
   if (!AMembers || !AScript) return;
@@ -93,13 +84,6 @@ void TIWZQJQIntroOptions::GetMemberSetterScriptParts(TIWZQResponseMemberList* AM
     // kept by the tour that the next Start shows.
     if (first) AScript->Add(intro->CheckInitJS());
     first = false;
-    // The tour's position leads the precedence; the plug-in places by
-    // "auto" (see TooltipPrecedence).
-    if (rec.Name == "tooltipPosition") {
-      AScript->Add(Format("%s.setOption(\"positionPrecedence\",%s);", intro->GetIntroObj(),
-                          TooltipPrecedence(GetTooltipPosition())->AsJSon(false, true, true)));
-      continue;
-    }
     AScript->Add(Format("%s.setOption(\"%s\",%s);", intro->GetIntroObj(), rec.Name,
                         rec.JSon->AsJSon(false, true, true)));
   }
@@ -274,6 +258,25 @@ std::unique_ptr<TIWHTMLTag> TIWZQJQCustomIntro::RenderHTML(TIWCompContext& ACont
   return tag;
 }
 
+namespace {
+
+// Before each step (around the application's own before-change handler): a
+// step on the left or the right whose tooltip would not fit beside its
+// element in the window (a phone) is shown below it instead, where the
+// plug-in keeps the tooltip inside the window's width; its own side comes
+// back when it fits again. (Registered after the tour's events: a handler
+// registered later by a script of its own replaces it.)
+constexpr const char* kFitSides =
+    "(function(t){var f=t._introBeforeChangeCallback;t.onbeforechange(function(el){"
+    "var s=this._introItems&&this._introItems[this._currentStep];"
+    "if(s){if(s.zqSide===undefined)s.zqSide=s.position;s.position=s.zqSide;"
+    "if(el&&el.getBoundingClientRect&&(s.position===\"left\"||s.position===\"right\")){"
+    "var r=el.getBoundingClientRect(),w=Math.min(320,window.innerWidth);"
+    "if(s.position===\"right\"?r.right+w>window.innerWidth:r.left<w)s.position=\"bottom\";}}"
+    "if(typeof f===\"function\")return f.apply(this,arguments);});})(%s);";
+
+}  // namespace
+
 std::string TIWZQJQCustomIntro::GetRenderScript() {
   const std::string obj = GetIntroObj();
   std::string r = TIWZQJQComponent::GetRenderScript();
@@ -300,10 +303,9 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
     }
     options->PutO("steps", steps);
   }
-  options->PutS("tooltipPosition", "auto");
-  options->PutO("positionPrecedence", TooltipPrecedence(GetJQIntroOptions()->GetTooltipPosition()));
   r += Format("%s.setOptions(%s);", obj, options->AsJSon(ZQJSonIdent(), true, false)) + Br();
   r += GetJQIntroOptions()->GetEvents()->GetRenderJavascript(obj);
+  r += Format(kFitSides, obj.c_str()) + Br();
   r += "}";
   return r;
 }

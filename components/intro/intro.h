@@ -80,14 +80,6 @@ class TIWZQJQIntroOptions : public TIWZQJSon {
   void GetMemberSetterScriptParts(TIWZQResponseMemberList* AMembers, TStringList* AScript) override;
 };
 
-// Where the tooltip of a step goes: the plug-in's "auto" placement, which
-// keeps a step's own position where the tooltip fits in the window and
-// otherwise takes the first of the precedence that fits (the tour's position
-// first, then bottom, top, right, left), or floats it in the middle of the
-// window when none does: on a phone a tooltip never lies off the screen.
-// The plug-in's positionPrecedence: [AFirst, ...the others].
-ISuperObject TooltipPrecedence(TIWZQJQIntroPosition AFirst);
-
 // A control that points a tour at an element of its own (a drop-down whose
 // visible part is not the control's element) answers the element's id.
 class IIWZQJQDropDownInterface {

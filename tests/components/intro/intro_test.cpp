@@ -48,35 +48,29 @@ struct Fixture {
 
 TEST(Intro, EmptyTourDefinesTheInitFunctionOnly) {
   Fixture fx;
-  EXPECT_EQ(fx.tour->GetRenderScript(),
-            "var INTRO1_IntroObj = null;function INTRO1_init(){INTRO1_IntroObj = introJs();"
-            "INTRO1_IntroObj.setOptions({tooltipPosition:\"auto\",positionPrecedence:"
-            "[\"bottom\",\"top\",\"right\",\"left\"]});}");
+  const std::string s = fx.tour->GetRenderScript();
+  const std::string head =
+      "var INTRO1_IntroObj = null;function INTRO1_init(){INTRO1_IntroObj = introJs();"
+      "INTRO1_IntroObj.setOptions({});(function(t){";
+  EXPECT_EQ(s.substr(0, head.size()), head) << s;
+  EXPECT_EQ(s.substr(s.size() - 21), "})(INTRO1_IntroObj);}") << s;
 }
 
-// On a narrow screen a step's own side may not fit: the plug-in places every
-// tooltip by "auto", which keeps a side that fits and otherwise tries the
-// precedence, the tour's own position first. A change of that position in a
-// callback reorders the precedence instead of turning "auto" off.
-TEST(Intro, TooltipsFallBackFromTheTourPositionWhereTheirSideDoesNotFit) {
-  Fixture fx([](TIWZQJQIntro* t) {
-    t->GetJQIntroOptions()->SetTooltipPosition(TIWZQJQIntroPosition::jqipLeft);
-  });
+// A step beside its element that would not fit in a narrow window goes below
+// it (decided in the browser before each step): the script wraps the
+// before-change handler the tour's own events registered, and passes the
+// step on to it.
+TEST(Intro, NarrowWindowPlacementWrapsTheApplicationsBeforeChange) {
+  Fixture fx;
+  fx.tour->GetJQIntroOptions()->GetEvents()->GetOnBeforeChange()->SetScript("mine(targetElement);");
   const std::string s = fx.tour->GetRenderScript();
-  EXPECT_NE(s.find("tooltipPosition:\"auto\""), std::string::npos) << s;
-  EXPECT_EQ(s.find("tooltipPosition:\"left\""), std::string::npos) << s;
-  EXPECT_NE(s.find("positionPrecedence:[\"left\",\"bottom\",\"top\",\"right\"]"),
-            std::string::npos)
-      << s;
-  auto r = fx.InCallback([&] {
-    fx.tour->GetJQIntroOptions()->SetTooltipPosition(TIWZQJQIntroPosition::jqipTop);
-  });
-  const std::string sent = fx.Joined(r);
-  EXPECT_NE(sent.find("INTRO1_IntroObj.setOption(\"positionPrecedence\",[\"top\",\"bottom\","
-                      "\"right\",\"left\"]);"),
-            std::string::npos)
-      << sent;
-  EXPECT_EQ(sent.find("\"tooltipPosition\""), std::string::npos) << sent;
+  const auto own = s.find("INTRO1_IntroObj.onbeforechange(");
+  const auto fit = s.find("(function(t){var f=t._introBeforeChangeCallback;t.onbeforechange(");
+  ASSERT_NE(own, std::string::npos) << s;
+  ASSERT_NE(fit, std::string::npos) << s;
+  EXPECT_LT(own, fit) << s;
+  EXPECT_NE(s.find("return f.apply(this,arguments);", fit), std::string::npos) << s;
+  EXPECT_NE(s.find("})(INTRO1_IntroObj);", fit), std::string::npos) << s;
 }
 
 TEST(Intro, StepsWithElementsTextsAndPositions) {

@@ -67,7 +67,7 @@
       timer = setTimeout(function () {
         timer = null;
         fired = Date.now();
-        $trigger.contextMenu({ x: x, y: y });
+        $trigger.contextMenu({ x: x, y: y, button: 2 });
       }, longPressMs);
     }).on('pointermove.zqlongpress', selector, function (e) {
       var o = e.originalEvent;
