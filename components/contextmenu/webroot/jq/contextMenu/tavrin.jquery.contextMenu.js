@@ -49,36 +49,42 @@
   }
 
   // Touch screens have no right click: a finger held still for about half
-  // a second on an element of a menu's selector opens the menu there, as a
-  // right click would. Moving, lifting or a second finger cancels it; the
-  // tap the browser may send after the press does not reach the page.
-  var longPressMs = 500, slop = 10, pressed = {};
+  // a second on an element of a menu's selectors opens the menu there, as a
+  // right click would. Moving, lifting or a second finger cancels it. The
+  // mouse events and the click the browser may send when that finger is
+  // lifted do not reach the page (they would close the menu at once).
+  var longPressMs = 500, slop = 10, pressed = {}, holding = false, quietUntil = 0;
+  function swallow(e) {
+    if (holding || Date.now() < quietUntil) { e.preventDefault(); e.stopImmediatePropagation(); }
+  }
+  function lifted() {
+    if (holding) { holding = false; quietUntil = Date.now() + 400; }
+  }
+  if (window.PointerEvent) {
+    ['mousedown', 'mouseup', 'click', 'contextmenu'].forEach(function (t) { document.addEventListener(t, swallow, true); });
+    document.addEventListener('pointerup', lifted, true);
+    document.addEventListener('pointercancel', lifted, true);
+  }
   function bindLongPress(selector) {
     if (!selector || pressed[selector] || !window.PointerEvent) return;
     pressed[selector] = true;
-    var timer = null, start = null, fired = 0;
+    var timer = null, start = null;
     function cancel() { if (timer) { clearTimeout(timer); timer = null; } }
     $(document).on('pointerdown.zqlongpress', selector, function (e) {
       var o = e.originalEvent;
-      if (!o || o.pointerType !== 'touch' || !o.isPrimary) { cancel(); return; }
       cancel();
+      if (!o || o.pointerType !== 'touch' || !o.isPrimary) return;
       var $trigger = $(this), x = o.pageX, y = o.pageY;
       start = { x: o.clientX, y: o.clientY };
       timer = setTimeout(function () {
         timer = null;
-        fired = Date.now();
+        holding = true;
         $trigger.contextMenu({ x: x, y: y, button: 2 });
       }, longPressMs);
     }).on('pointermove.zqlongpress', selector, function (e) {
       var o = e.originalEvent;
       if (timer && start && o && (Math.abs(o.clientX - start.x) > slop || Math.abs(o.clientY - start.y) > slop)) cancel();
     }).on('pointerup.zqlongpress pointercancel.zqlongpress', selector, cancel);
-    // The click (and the browser's own context menu event) that ends a long press.
-    document.addEventListener('click', function (e) {
-      if (fired && Date.now() - fired < 800 && e.target.closest && e.target.closest(selector)) {
-        e.preventDefault(); e.stopPropagation(); fired = 0;
-      }
-    }, true);
   }
 
   var base = $.contextMenu;
