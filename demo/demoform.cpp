@@ -182,8 +182,17 @@ void TDemoForm::BuildPage(const std::string& APage) {
     const std::vector<zq::TIWBaseControl*> placed(ControlList().begin() + before,
                                                   ControlList().end());
     for (zq::TIWBaseControl* c : placed) c->SetParent(example);
-    example->Height = height + 24;
-    example->Flows = !pages_.back()->KeepsPositions();
+    if (height > 0) {
+      example->Height = height + 24;
+      example->Flows = !pages_.back()->KeepsPositions();
+    } else {
+      // The page's own flow: its parts one below the other, each as wide as
+      // it asks but never wider than the box.
+      example->Flow.Kind = zq::TZQFlowLayout::TKind::Column;
+      example->Flow.Gap = 12;
+      example->Flow.Padding = 12;
+      example->Flows = false;
+    }
 
     if (!APage.empty()) {
       auto* code = zq::Create<TDemoHtml>(this);

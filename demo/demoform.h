@@ -54,9 +54,13 @@ class TDemoForm : public zq::TIWAppForm {
 };
 
 // One demonstrated part of the library. Build places its controls on the
-// form at the given top position (pixels) and returns the height it used; the
-// page keeps its own state. The frame moves the controls Build placed on the
-// form into the page's example box, whose top the positions are relative to.
+// form and returns the height it used; the page keeps its own state. The
+// frame moves the controls Build placed on the form into the page's example
+// box. A page that lays its controls out as a flow (host/flow.h: rows and
+// columns of regions, no pixel positions) returns 0: the box then sets its
+// children one below the other and grows with them. A page that returns a
+// height placed its controls at pixel positions relative to the box's top,
+// ATop being the first free one.
 //
 // What the showcase says about the page is optional; an empty text takes the
 // default named below.

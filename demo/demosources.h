@@ -1,6 +1,7 @@
-// The text of the demo page sources (demo/pages/*.cpp), compiled in by the
-// build (demo/embedsources.cmake writes demosources.cpp), so that the
-// showcase shows the code that runs.
+// The text of the demo page sources (demo/pages/*.cpp) and of the helpers
+// they may call (demo/demoform.cpp), compiled in by the build
+// (demo/embedsources.cmake writes demosources.cpp), so that the showcase
+// shows the code that runs.
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,7 @@ struct TDemoSource {
   std::string_view text;
 };
 
-// Every page source, by file name.
+// Every page source and demoform.cpp, by file name.
 const std::vector<TDemoSource>& DemoSources();
 
 }  // namespace zqdemo

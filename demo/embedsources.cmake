@@ -1,8 +1,12 @@
 # Writes OUT: a C++ file holding the text of every demo page source
-# (DIR/*.cpp) as byte arrays, so that the showcase shows the code it runs.
-#   cmake -DDIR=<demo/pages> -DOUT=<file.cpp> -P embedsources.cmake
+# (DIR/*.cpp) and of the showcase's helpers (HELPERS, a file of DIR's parent)
+# as byte arrays, so that the showcase shows the code it runs.
+#   cmake -DDIR=<demo/pages> -DHELPERS=<demoform.cpp> -DOUT=<file.cpp> -P embedsources.cmake
 file(GLOB sources RELATIVE ${DIR} ${DIR}/*.cpp)
 list(SORT sources)
+if(HELPERS)
+  list(APPEND sources ../${HELPERS})
+endif()
 set(body "// Generated from demo/pages/*.cpp by demo/embedsources.cmake; do not edit.\n")
 string(APPEND body "#include \"demosources.h\"\n\nnamespace zqdemo {\n\nnamespace {\n\n")
 set(table "")
@@ -14,7 +18,8 @@ foreach(name IN LISTS sources)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
   string(APPEND body "const unsigned char kSource${index}[] = {\n${bytes}0};\n\n")
-  string(APPEND table "    {\"${name}\", {reinterpret_cast<const char*>(kSource${index}), ${size}}},\n")
+  get_filename_component(shown ${name} NAME)
+  string(APPEND table "    {\"${shown}\", {reinterpret_cast<const char*>(kSource${index}), ${size}}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 string(APPEND body "}  // namespace\n\nconst std::vector<TDemoSource>& DemoSources() {\n")

@@ -262,13 +262,38 @@ std::string DemoIntroHtml(const TDemoPageInfo& AInfo, bool AAllPages) {
   return r;
 }
 
+std::string DemoShownSource(std::string_view ASource, std::string_view AHelpers) {
+  std::string shown(ASource);
+  std::string helpers;
+  // A helper is defined at the start of a line of the helpers' file, with
+  // its return type first, and ends at the first "}" alone on a line.
+  for (std::string_view name : {"DemoLabel", "DemoButton"}) {
+    const std::string call = std::string(name) + "(";
+    if (ASource.find(call) == std::string_view::npos) continue;
+    size_t at = AHelpers.find("* " + call);
+    if (at == std::string_view::npos) continue;
+    size_t begin = AHelpers.rfind('\n', at);
+    begin = begin == std::string_view::npos ? 0 : begin + 1;
+    size_t end = AHelpers.find("\n}\n", at);
+    if (end == std::string_view::npos) continue;
+    helpers += "\n" + std::string(AHelpers.substr(begin, end + 3 - begin));
+  }
+  if (!helpers.empty()) {
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    shown += "\n// The showcase's helpers this page calls (demo/demoform.cpp), as they are:\n" +
+             helpers;
+  }
+  return shown;
+}
+
 std::string DemoSourceHtml(const TDemoPageInfo& AInfo) {
   const TDemoPageText& t = DemoPageText(AInfo);
   if (t.source.empty()) return {};
+  const std::string shown = DemoShownSource(t.source, DemoSourceOf("demoform.cpp"));
   return "<details class=\"zqd-code\" open><summary>The C++ of this page: demo/pages/" +
          HTMLEscape(BaseName(AInfo.file)) +
          "</summary><button type=\"button\" class=\"zqd-copy\">Copy the code</button><pre><code>" +
-         HTMLEscape(t.source) + "</code></pre></details>";
+         HTMLEscape(shown) + "</code></pre></details>";
 }
 
 std::unique_ptr<TIWLayoutMgr> MakeShowcaseLayout(std::string APage) {

@@ -76,5 +76,10 @@ std::unique_ptr<zq::TIWLayoutMgr> MakeShowcaseLayout(std::string APage);
 // the all-pages form a link to the page alone) and below it (the source).
 std::string DemoIntroHtml(const TDemoPageInfo& AInfo, bool AAllPages);
 std::string DemoSourceHtml(const TDemoPageInfo& AInfo);
+// The code the source panel shows for a page's source: the page's text and,
+// after it, the definitions (from AHelpers, the text of demoform.cpp) of the
+// showcase's helpers it calls (DemoLabel, DemoButton), so that the panel
+// holds all the code an application would write.
+std::string DemoShownSource(std::string_view ASource, std::string_view AHelpers);
 
 }  // namespace zqdemo

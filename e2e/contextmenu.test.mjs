@@ -4,11 +4,13 @@
 // items, the server opens the menu at a point and hides it, hiding item 1
 // during a callback hides that item while item 0 has a sub-menu, a select
 // option with quotes renders, the keyboard drives the menu, items show their
-// own icons (a jQuery UI icon and a picture, pixels checked), and the console
+// own icons (a jQuery UI icon and a picture, pixels checked), on a touch
+// phone a long press opens the menu (a short tap does not), and the console
 // stays clean.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openDemoPage, saveScreenshot, startAll } from './lib/harness.mjs';
+import { chromium } from 'playwright-core';
+import { chromiumArgs, chromiumPath, demoPagePath, openDemoPage, saveScreenshot, startAll, watchErrors } from './lib/harness.mjs';
 
 let env;
 
@@ -189,4 +191,51 @@ test('items show their own icons: a jQuery UI icon and a picture', async () => {
   await page.keyboard.press('Escape');
   await page.close();
   assert.deepEqual(errors, []);
+});
+
+// A finger held on the point (x, y) of the window for AMs milliseconds.
+async function press(cdp, x, y, ms) {
+  const points = [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await new Promise((r) => setTimeout(r, ms));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('on a touch phone a long press opens the menu where it was pressed and an item reaches the server', async () => {
+  // A phone of its own: touch events, no mouse, 390x844.
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: chromiumArgs, headless: true });
+  try {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    const errors = watchErrors(page);
+    await page.goto(env.demo.url + demoPagePath('contextmenu'));
+    await page.waitForSelector('#PNLCONTEXTMENU');
+    await page.locator('#PNLCONTEXTMENU').scrollIntoViewIfNeeded();
+    const box = await page.locator('#PNLCONTEXTMENU').boundingBox();
+    const x = Math.round(box.x + 60), y = Math.round(box.y + 70);
+    const cdp = await context.newCDPSession(page);
+
+    // A short tap opens nothing.
+    await press(cdp, x, y, 80);
+    await page.waitForTimeout(700);
+    assert.equal(await visibleMenu(page).count(), 0, 'a tap opened the menu');
+
+    // Held: the menu opens at the finger, its items fit the screen.
+    await press(cdp, x, y, 700);
+    await visibleMenu(page).waitFor({ state: 'visible', timeout: 10000 });
+    await page.waitForFunction((m) => !window.jQuery(m).is(':animated'), MENU, { timeout: 10000 });
+    const menu = await visibleMenu(page).boundingBox();
+    assert.ok(Math.abs(menu.x - x) < 40 || menu.x + menu.width <= 390, `menu ${JSON.stringify(menu)} from ${x},${y}`);
+    // Still open after the finger is lifted; a tap on an item chooses it.
+    await page.waitForTimeout(300);
+    assert.equal(await visibleMenu(page).count(), 1, 'the menu closed when the finger was lifted');
+    await item(page, 'Copy').tap();
+    await page.waitForFunction(() => document.getElementById('LBLCMRESULT').textContent.startsWith('key=DEMOCONTEXTMENU_1 '),
+      null, { timeout: 15000 });
+    await visibleMenu(page).waitFor({ state: 'hidden' });
+    await page.close();
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
 });

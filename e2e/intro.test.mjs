@@ -117,3 +117,52 @@ test('options changed before the start, go to a step, end from the server, compl
   assert.ok(!events.includes('exit'), events.join(' '));
   assert.deepEqual(errors, []);
 });
+
+// The tooltip's box and the Next button's, in the window's coordinates.
+const tipBoxes = (page) => page.evaluate(() => {
+  const box = (s) => { const r = document.querySelector(s).getBoundingClientRect(); return { l: r.left, r: r.right, t: r.top, b: r.bottom }; };
+  return { tip: box('.introjs-tooltip'), next: box('.introjs-nextbutton'), w: document.documentElement.clientWidth, h: innerHeight };
+});
+
+test('on a phone (390x844) every step lies inside the screen and Next is clicked; on a desktop a step keeps its side', async () => {
+  const { page, errors } = await openDemoPage(env, 'intro');
+  await page.setViewportSize({ width: 1366, height: 900 });
+  await page.click('#BTNTOURSTART');
+  await waitShown(page, 'EDTTOURNAME');
+  await page.waitForTimeout(300);
+  // The first step asks for the right side, which fits on a desktop.
+  const edit = await page.locator('#EDTTOURNAME').boundingBox();
+  const wide = await tipBoxes(page);
+  assert.ok(wide.tip.l >= edit.x + edit.width, `${JSON.stringify(wide.tip)} right of ${JSON.stringify(edit)}`);
+  await page.close();
+
+  const phone = await openDemoPage(env, 'intro');
+  await phone.page.setViewportSize({ width: 390, height: 844 });
+  await phone.page.click('#BTNTOURSTART');
+  for (const [step, id] of [[1, 'EDTTOURNAME'], [2, 'BTNTOURSTART'], [3, 'BTNTOUROPTIONS']]) {
+    await waitShown(phone.page, id);
+    await phone.page.waitForTimeout(400);  // the tooltip settles
+    const b = await tipBoxes(phone.page);
+    assert.ok(b.tip.l >= 0 && b.tip.r <= b.w + 1, `step ${step}: tooltip ${JSON.stringify(b.tip)} in ${b.w}px`);
+    assert.ok(b.next.l >= 0 && b.next.r <= b.w && b.next.t >= 0 && b.next.b <= b.h,
+      `step ${step}: Next ${JSON.stringify(b.next)} in ${b.w}x${b.h}`);
+    // Real clicks: they fail when the button is covered or off the screen.
+    // On the last step the skip button reads "Done" and completes the tour.
+    await phone.page.click(step < 3 ? '.introjs-nextbutton' : '.introjs-skipbutton');
+  }
+  await statusIs(phone.page, 'completed');
+  await phone.page.close();
+  assert.deepEqual(errors, []);
+  assert.deepEqual(phone.errors, []);
+});
+
+test('the source panel shows the page\'s code with the showcase helpers it calls, and copies it', async () => {
+  const { page, errors } = await openDemoPage(env, 'intro');
+  const code = await page.textContent('.zqd-code pre code');
+  assert.match(code, /class TIntroPage : public TDemoPage/);
+  // The page calls DemoButton and DemoLabel: their definitions follow, whole.
+  assert.match(code, /\nzq::TIWButton\* DemoButton\(TDemoForm& AForm,[^]*b->OnAsyncClick = [^]*\n}\n/);
+  assert.match(code, /\nzq::TIWLabel\* DemoLabel\(TDemoForm& AForm,[^]*l->SetBounds\(ALeft, ATop, AWidth, 24\);\n  return l;\n}\n/);
+  await page.close();
+  assert.deepEqual(errors, []);
+});

@@ -146,3 +146,42 @@ test('two sessions save at once and each is shown its own signature', async () =
     await other.close();
   }
 });
+
+test('on a phone (390x844) the pad fits the screen, "Undo last stroke" works, a wider window keeps the strokes', async () => {
+  const page = await env.context.newPage();
+  const errors = watchErrors(page);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto(env.demo.url + demoPagePath('signature'));
+  await page.waitForSelector('#SIGNPAD canvas');
+  const view = await page.evaluate(() => document.documentElement.clientWidth);
+  const pad = await page.locator('#SIGNPAD').boundingBox();
+  const canvas = await page.locator('#SIGNPAD canvas').boundingBox();
+  assert.ok(pad.x >= 0 && pad.x + pad.width <= view, `pad ${JSON.stringify(pad)} in ${view}px`);
+  assert.ok(canvas.x >= pad.x - 1 && canvas.x + canvas.width <= pad.x + pad.width + 1,
+    `canvas ${JSON.stringify(canvas)} in pad ${JSON.stringify(pad)}`);
+  await stroke(page);
+  await stroke(page);
+  assert.equal(await strokes(page), 2);
+  // The undo button shows once there are strokes, inside the screen, and
+  // nothing covers it (the click would fail otherwise).
+  const undo = page.locator('#SIGNPAD input[type=button][value="Undo last stroke"]');
+  await undo.waitFor({ state: 'visible' });
+  await undo.scrollIntoViewIfNeeded();
+  const ub = await undo.boundingBox();
+  assert.ok(ub.x >= 0 && ub.x + ub.width <= view, `undo ${JSON.stringify(ub)} in ${view}px`);
+  const hit = await page.evaluate(({ x, y }) => {
+    const e = document.elementFromPoint(x, y);
+    return e && e.value === 'Undo last stroke';
+  }, { x: ub.x + ub.width / 2, y: ub.y + ub.height / 2 });
+  assert.ok(hit, 'something covers "Undo last stroke"');
+  await undo.click();
+  assert.equal(await strokes(page), 1);
+  // A wider window: the pad follows its container and keeps the stroke.
+  const narrow = canvas.width;
+  await page.setViewportSize({ width: 1100, height: 844 });
+  await page.waitForFunction((w) => document.querySelector('#SIGNPAD canvas')?.getBoundingClientRect().width > w + 20,
+    narrow, { timeout: 5000 });
+  assert.equal(await strokes(page), 1);
+  await page.close();
+  assert.deepEqual(errors, []);
+});

@@ -258,6 +258,25 @@ std::unique_ptr<TIWHTMLTag> TIWZQJQCustomIntro::RenderHTML(TIWCompContext& ACont
   return tag;
 }
 
+namespace {
+
+// Before each step (around the application's own before-change handler): a
+// step on the left or the right whose tooltip would not fit beside its
+// element in the window (a phone) is shown below it instead, where the
+// plug-in keeps the tooltip inside the window's width; its own side comes
+// back when it fits again. (Registered after the tour's events: a handler
+// registered later by a script of its own replaces it.)
+constexpr const char* kFitSides =
+    "(function(t){var f=t._introBeforeChangeCallback;t.onbeforechange(function(el){"
+    "var s=this._introItems&&this._introItems[this._currentStep];"
+    "if(s){if(s.zqSide===undefined)s.zqSide=s.position;s.position=s.zqSide;"
+    "if(el&&el.getBoundingClientRect&&(s.position===\"left\"||s.position===\"right\")){"
+    "var r=el.getBoundingClientRect(),w=Math.min(320,window.innerWidth);"
+    "if(s.position===\"right\"?r.right+w>window.innerWidth:r.left<w)s.position=\"bottom\";}}"
+    "if(typeof f===\"function\")return f.apply(this,arguments);});})(%s);";
+
+}  // namespace
+
 std::string TIWZQJQCustomIntro::GetRenderScript() {
   const std::string obj = GetIntroObj();
   std::string r = TIWZQJQComponent::GetRenderScript();
@@ -286,6 +305,7 @@ std::string TIWZQJQCustomIntro::GetRenderScript() {
   }
   r += Format("%s.setOptions(%s);", obj, options->AsJSon(ZQJSonIdent(), true, false)) + Br();
   r += GetJQIntroOptions()->GetEvents()->GetRenderJavascript(obj);
+  r += Format(kFitSides, obj.c_str()) + Br();
   r += "}";
   return r;
 }

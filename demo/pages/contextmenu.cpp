@@ -13,6 +13,8 @@
 #include "foundation/stringlist.h"
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 
 namespace zqdemo {
 
@@ -27,14 +29,16 @@ constexpr const char* kChequeredIcon =
 
 class TContextMenuPage : public TDemoPage {
  public:
-  int Build(TDemoForm& AForm, int ATop) override {
+  // The parts flow: a row of panels (each opens a menu on a right click or,
+  // on a touch screen, a long press), a row of buttons, the result.
+  int Build(TDemoForm& AForm, int) override {
     auto* title = Create<TIWLabel>(&AForm);
     title->SetName("LblContextMenuTitle");
     title->SetParent(&AForm);
     title->SetCaption("Context menu");
-    title->SetBounds(16, ATop, 300, 24);
+    panels_ = Row(AForm, "CMPanels");
 
-    panel_ = Panel(AForm, "PnlContextMenu", "Right-click here", 16, ATop + 30);
+    panel_ = Panel(AForm, "PnlContextMenu", "Right-click or long-press here");
     menu_ = Create<TIWZQJQContextMenu>(&AForm);
     menu_->SetName("DemoContextMenu");
     TIWZQJQContextMenuItems* items = menu_->GetJQContextMenuOptions()->GetItems();
@@ -77,46 +81,53 @@ class TContextMenuPage : public TDemoPage {
     Item(items, "Pictured", "")->GetCustomIcon()->GetPicture()->SetUrl(kChequeredIcon);
     panel_->SetContextMenu(menu_);
 
-    auto button = [&](const char* bname, const char* caption, int left,
-                      std::function<void()> action) {
+    TIWRegion* buttons = Row(AForm, "CMButtons");
+    auto button = [&](const char* bname, const char* caption, std::function<void()> action) {
       auto* b = Create<TIWButton>(&AForm);
       b->SetName(bname);
-      b->SetParent(&AForm);
+      b->SetParent(buttons);
       b->SetCaption(caption);
-      b->SetBounds(left, ATop + 160, 150, 28);
+      b->SetBounds(0, 0, 150, 28);
       b->OnAsyncClick = TNotifyEvent(b, [action](TObject*) { action(); });
     };
-    button("BtnCMShowAt", "Open at 400, 200", 16,
-           [this] { menu_->ShowContextMenu(panel_, 400, 200); });
-    button("BtnCMHide", "Hide the menu", 176, [this] { menu_->HideContextMenu(panel_); });
+    button("BtnCMShowAt", "Open at 400, 200", [this] { menu_->ShowContextMenu(panel_, 400, 200); });
+    button("BtnCMHide", "Hide the menu", [this] { menu_->HideContextMenu(panel_); });
 
     result_ = Create<TIWLabel>(&AForm);
     result_->SetName("LblCMResult");
     result_->SetParent(&AForm);
     result_->SetCaption("No item chosen yet");
-    result_->SetBounds(16, ATop + 196, 900, 24);
 
     // A second menu, opened on two panels that chose it.
     shared_ = Create<TIWZQJQContextMenu>(&AForm);
     shared_->SetName("SharedContextMenu");
     Command(Item(shared_->GetJQContextMenuOptions()->GetItems(), "Shared item", "cut"));
-    Panel(AForm, "PnlShared1", "Shared menu A", 340, ATop + 30)->SetContextMenu(shared_);
-    Panel(AForm, "PnlShared2", "Shared menu B", 500, ATop + 30)->SetContextMenu(shared_);
-    return 230;
+    Panel(AForm, "PnlShared1", "Shared menu A")->SetContextMenu(shared_);
+    Panel(AForm, "PnlShared2", "Shared menu B")->SetContextMenu(shared_);
+    return 0;
   }
 
  private:
-  TIWZQJSContainer* Panel(TDemoForm& AForm, const char* AName, const char* AText, int ALeft,
-                          int ATop) {
+  // A row of controls that wraps.
+  static TIWRegion* Row(TDemoForm& AForm, const char* AName) {
+    auto* r = Create<TIWRegion>(&AForm);
+    r->SetName(AName);
+    r->SetParent(&AForm);
+    r->Flow.Kind = TZQFlowLayout::TKind::Row;
+    r->Flow.Gap = 10;
+    return r;
+  }
+  // A panel of the row with a caption inside.
+  TIWZQJSContainer* Panel(TDemoForm& AForm, const char* AName, const char* AText) {
     auto* p = Create<TIWZQJSContainer>(&AForm);
     p->SetName(AName);
-    p->SetParent(&AForm);
-    p->SetBounds(ALeft, ATop, 150, 120);
+    p->SetParent(panels_);
+    p->SetBounds(0, 0, 150, 120);
     auto* l = Create<TIWLabel>(&AForm);
     l->SetName(std::string("Lbl") + AName);
     l->SetParent(p);
     l->SetCaption(AText);
-    l->SetBounds(8, 8, 130, 24);
+    l->SetBounds(8, 8, 130, 0);
     return p;
   }
   static TIWZQJQContextMenuItem* Item(TIWZQJQContextMenuItems* AItems, const char* ACaption,
@@ -139,6 +150,7 @@ class TContextMenuPage : public TDemoPage {
   TIWZQJSContainer* panel_ = nullptr;
   TIWZQJQContextMenuItem* copy_ = nullptr;
   TIWLabel* result_ = nullptr;
+  TIWRegion* panels_ = nullptr;
 };
 
 }  // namespace

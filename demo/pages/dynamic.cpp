@@ -26,6 +26,8 @@
 #include "framework/rerender.h"
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 
 namespace zqdemo {
 
@@ -36,48 +38,53 @@ namespace {
 
 class TDynamicPage : public TDemoPage {
  public:
-  int Build(TDemoForm& AForm, int ATop) override {
+  // The parts flow: the panel buttons and their results, the container the
+  // panels go into, then the edits, their buttons and the values received.
+  int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    DemoLabel(AForm, "LblDynTitle", "Dynamic", 16, ATop, 300);
-    DemoButton(AForm, "BtnDynAdd", "Add panel", 16, ATop + 30, 110, [this] { AddPanel(); });
-    DemoButton(AForm, "BtnDynReplace", "Replace chart", 134, ATop + 30, 120,
-               [this] { ReplaceChart(); });
-    DemoButton(AForm, "BtnDynRemove", "Remove panel", 262, ATop + 30, 120,
-               [this] { RemovePanel(); });
-    status_ = DemoLabel(AForm, "LblDynStatus", "no panel", 400, ATop + 34, 420);
-    clicked_ = DemoLabel(AForm, "LblDynClick", "no point clicked", 16, ATop + 64, 400);
-    menuResult_ = DemoLabel(AForm, "LblDynMenu", "no menu command", 430, ATop + 64, 400);
+    Label("LblDynTitle", "Dynamic", &AForm);
+    auto* buttons = Row("DynButtons", &AForm);
+    Button("BtnDynAdd", "Add panel", buttons, 110, [this] { AddPanel(); });
+    Button("BtnDynReplace", "Replace chart", buttons, 120, [this] { ReplaceChart(); });
+    Button("BtnDynRemove", "Remove panel", buttons, 120, [this] { RemovePanel(); });
+    status_ = Label("LblDynStatus", "no panel", buttons);
+    auto* results = Row("DynResults", &AForm);
+    results->Flow.Gap = 24;
+    clicked_ = Label("LblDynClick", "no point clicked", results);
+    menuResult_ = Label("LblDynMenu", "no menu command", results);
 
     // The panels go into this container.
     host_ = Create<TIWZQJSContainer>(&AForm);
     host_->SetName("DynHost");
     host_->SetParent(&AForm);
-    host_->SetBounds(16, ATop + 96, 860, 330);
+    host_->Flow.Kind = TZQFlowLayout::TKind::Column;
+    host_->SetBounds(0, 0, 860, 330);
 
     // Edit boxes whose region is sent again with values set on the server.
-    const int top = ATop + 440;
+    auto* row = Row("DynEditRow", &AForm);
     edits_ = Create<TIWZQJSContainer>(&AForm);
     edits_->SetName("DynEdits");
-    edits_->SetParent(&AForm);
-    edits_->SetBounds(16, top, 420, 40);
+    edits_->SetParent(row);
+    edits_->Flow.Kind = TZQFlowLayout::TKind::Row;
+    edits_->Flow.Gap = 12;
     for (int i = 0; i < 2; ++i) {
       auto* e = Create<TIWEdit>(&AForm);
       e->SetName(Format("DynEdit%d", i + 1));
       e->SetParent(edits_);
-      e->SetBounds(8 + i * 200, 6, 180, 24);
+      e->SetBounds(0, 0, 180, 24);
       e->SetText(Format("first %d", i + 1));
       edit_[i] = e;
     }
-    DemoButton(AForm, "BtnDynEdits", "Replace edits", 450, top + 6, 120, [this] {
+    Button("BtnDynEdits", "Replace edits", row, 120, [this] {
       ++round_;
       for (int i = 0; i < 2; ++i) edit_[i]->SetText(Format("server %d.%d", round_, i + 1));
       RenderRegionAsync(edits_, false, false, true);
     });
-    DemoButton(AForm, "BtnDynValues", "Send values", 580, top + 6, 110, [this] {
+    Button("BtnDynValues", "Send values", row, 110, [this] {
       values_->SetCaption(Format("received %s | %s", edit_[0]->GetText(), edit_[1]->GetText()));
     });
-    values_ = DemoLabel(AForm, "LblDynValues", "nothing received", 16, top + 48, 600);
-    return top + 80 - ATop;
+    values_ = Label("LblDynValues", "nothing received", &AForm);
+    return 0;
   }
 
  private:
@@ -90,11 +97,17 @@ class TDynamicPage : public TDemoPage {
     panel_ = Create<TIWZQJSContainer>(form_);
     panel_->SetName("DynPanel");
     panel_->SetParent(host_);
-    panel_->SetBounds(8, 8, 840, 310);
+    panel_->SetBounds(0, 0, 860, 310);
+    // The caption above, the chart and the upload side by side (one below
+    // the other on a phone).
+    panel_->Flow.Kind = TZQFlowLayout::TKind::Row;
+    panel_->Flow.Gap = 12;
+    panel_->Flow.Padding = 8;
+    panel_->Flow.AlignItems = "flex-start";
     auto* caption = Create<TIWLabel>(panel_);
     caption->SetName("DynPanelCaption");
     caption->SetParent(panel_);
-    caption->SetBounds(8, 4, 400, 20);
+    caption->SetBounds(0, 0, 840, 0);
     caption->SetCaption(Format("Panel %d: right-click here for its menu", panels_));
 
     chart_ = MakeChart(false);
@@ -112,7 +125,7 @@ class TDynamicPage : public TDemoPage {
     upload_ = Create<TIWZQJQFileUpload>(panel_);
     upload_->SetName("DynUpload");
     upload_->SetParent(panel_);
-    upload_->SetBounds(460, 30, 200, 28);
+    upload_->SetBounds(0, 0, 200, 28);
     upload_->GetJQFileUploadOptions()->SetUploadButtonText("Upload a file");
     upload_->GetJQFileUploadOptions()->SetUploadPath(UploadPath());
     upload_->OnUploadComplete(
@@ -155,7 +168,7 @@ class TDynamicPage : public TDemoPage {
     auto* c = Create<TIWZQJQPlot>(panel_);
     c->SetName(ABars ? "DynBars" : "DynLine");
     c->SetParent(panel_);
-    c->SetBounds(8, 30, 420, 270);
+    c->SetBounds(0, 0, 420, 270);
     c->SetJQPlotData(ABars ? "[[[1,4],[2,7],[3,2],[4,9]]]" : "[[[1,2],[2,5],[3,3],[4,8]]]");
     TIWZQJQPlotOptions* o = c->GetJQPlotOptions();
     o->GetTitle()->SetText(ABars ? "Bars" : "Line");
@@ -186,6 +199,32 @@ class TDynamicPage : public TDemoPage {
     std::string r = "received";
     for (const std::string& n : names) r += " " + n;
     return r;
+  }
+
+  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
+    auto* r = Create<TIWRegion>(form_);
+    r->SetName(AName);
+    r->SetParent(APlace);
+    r->Flow.Kind = TZQFlowLayout::TKind::Row;
+    r->Flow.AlignItems = "center";
+    return r;
+  }
+  // A label as high as its text.
+  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
+    auto* l = Create<TIWLabel>(form_);
+    l->SetName(AName);
+    l->SetParent(APlace);
+    l->SetCaption(ACaption);
+    return l;
+  }
+  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
+              std::function<void()> AOnClick) {
+    auto* b = Create<TIWButton>(form_);
+    b->SetName(AName);
+    b->SetParent(APlace);
+    b->SetCaption(ACaption);
+    b->SetBounds(0, 0, AWidth, 28);
+    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
   }
 
   TDemoForm* form_ = nullptr;

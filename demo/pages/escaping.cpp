@@ -19,9 +19,12 @@
 #include "components/lockindicator/lockindicator.h"
 #include "components/upload/upload.h"
 #include "demoform.h"
+#include "events/func.h"
 #include "foundation/superobject.h"
 #include "framework/jqcontainer.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 #include "host/http.h"
 
 namespace zqdemo {
@@ -55,17 +58,20 @@ std::string DataWithName(const std::string& AText) {
 class TEscapingPage : public TDemoPage {
  public:
   std::string Title() const override { return "Hostile text"; }
-  int Build(TDemoForm& AForm, int ATop) override {
+  // The parts flow: a row of buttons, the locked panel and the menu box, the
+  // label, then the charts and the upload in a row that wraps.
+  int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
     const std::string text = PageText();
-    DemoLabel(AForm, "LblEscTitle", "Hostile text", 16, ATop, 300);
-    const int top = ATop + 32;
+    Label("LblEscTitle", "Hostile text", &AForm);
+    auto* buttons = Row("EscButtons", &AForm);
+    auto* boxes = Row("EscBoxes", &AForm);
 
     // The lock comes first: its button is the example's first.
     panel_ = Create<TIWZQJSContainer>(&AForm);
     panel_->SetName("EscPanel");
-    panel_->SetParent(&AForm);
-    panel_->SetBounds(16, top + 36, 300, 60);
+    panel_->SetParent(boxes);
+    panel_->SetBounds(0, 0, 300, 60);
     // A form has one lock indicator (on the all-pages form, the lock
     // indicator page's): this page adds its item to it.
     TIWZQJQLockIndicator* lock = nullptr;
@@ -75,29 +81,32 @@ class TEscapingPage : public TDemoPage {
     lockItem_ = lock->GetIndicators()->Add();
     lockItem_->SetControl(panel_);
     lockItem_->GetMessageSettings()->SetMessage(text);
-    DemoButton(AForm, "BtnEscLock", "Lock the panel", 16, top, 140, [this] { lockItem_->Lock(); });
-    DemoButton(AForm, "BtnEscUnlock", "Unlock", 164, top, 90, [this] { lockItem_->Unlock(); });
+    Button("BtnEscLock", "Lock the panel", buttons, 140, [this] { lockItem_->Lock(); });
+    Button("BtnEscUnlock", "Unlock", buttons, 90, [this] { lockItem_->Unlock(); });
 
     // The tour: one step whose text is the text.
     auto* tour = Create<TIWZQJQIntro>(&AForm);
     tour->SetName("EscTour");
-    DemoButton(AForm, "BtnEscTour", "Start the tour", 262, top, 130, [tour] { tour->Start(); });
+    Button("BtnEscTour", "Start the tour", buttons, 130, [tour] { tour->Start(); });
     tour->GetJQIntroControlList()->Add(panel_, text, TIWZQJQIntroPosition::jqipBottom);
 
-    // A label (host HTML) and a box with a context menu.
-    DemoLabel(AForm, "LblEscText", text, 16, top + 104, 600);
+    // A box with a context menu, and a label (host HTML).
     auto* box = Create<TIWZQJSContainer>(&AForm);
     box->SetName("EscMenuBox");
-    box->SetParent(&AForm);
-    box->SetBounds(332, top + 36, 200, 60);
+    box->SetParent(boxes);
+    box->SetBounds(0, 0, 200, 60);
     auto* menu = Create<TIWZQJQContextMenu>(&AForm);
     menu->SetName("EscMenu");
     menu->GetJQContextMenuOptions()->GetItems()->Add()->SetCaption(text);
     box->SetContextMenu(menu);
+    Label("LblEscText", text, &AForm)->SetBounds(0, 0, 600, 0);
+
+    charts_ = Row("EscCharts", &AForm);
+    charts_->Flow.Gap = 16;
+    charts_->Flow.AlignItems = "flex-start";
 
     // Chart with HTML texts.
-    const int ctop = top + 136;
-    auto* html = Chart("EscChartHtml", 16, ctop, 420, 280);
+    auto* html = Chart("EscChartHtml", 420, 280);
     html->SetJQPlotData(DataWithName(text));
     TIWZQJQPlotOptions* o = html->GetJQPlotOptions();
     o->GetTitle()->SetText(text);
@@ -116,7 +125,7 @@ class TEscapingPage : public TDemoPage {
     x->GetOptions()->SetLabel_(text);
 
     // Chart drawn on canvas: the axis label and the ticks given as options.
-    auto* canvas = Chart("EscChartCanvas", 452, ctop, 420, 280);
+    auto* canvas = Chart("EscChartCanvas", 420, 280);
     canvas->SetJQPlotData("[[3,5]]");
     TIWZQJQPlotOptionsAxesItem* cx = canvas->GetJQPlotOptions()->GetAxes()->Add();
     cx->SetAxisType(TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis);
@@ -128,15 +137,14 @@ class TEscapingPage : public TDemoPage {
     cx->GetOptions()->GetTicks()->Add("b");
 
     // Pie chart: the legend shows the slice names of the data.
-    const int ptop = ctop + 296;
-    auto* pie = Chart("EscChartPie", 16, ptop, 300, 220);
+    auto* pie = Chart("EscChartPie", 300, 220);
     pie->SetJQPlotData(DataWithName(text));
     pie->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprPieRenderer);
     pie->GetJQPlotOptions()->GetLegend()->SetShow(true);
     // A pie without a legend (the long text leaves it room) whose slices show
     // their names as data labels.
-    auto* slices = Chart("EscChartSlices", 16, ptop + 240, 300, 220);
+    auto* slices = Chart("EscChartSlices", 300, 220);
     slices->SetJQPlotData(DataWithName(text));
     slices->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprPieRenderer);
@@ -146,7 +154,7 @@ class TEscapingPage : public TDemoPage {
     sliceLabels->SetDataLabels("\"label\"");
 
     // Meter gauge: its label is drawn as HTML under the gauge.
-    auto* meter = Chart("EscChartMeter", 340, ptop + 240, 240, 200);
+    auto* meter = Chart("EscChartMeter", 240, 200);
     meter->SetJQPlotData("[[40]]");
     meter->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
         TIWZQJQPlotSeriesRenders::jqprMeterGaugeRenderer);
@@ -155,25 +163,53 @@ class TEscapingPage : public TDemoPage {
     // The upload control's texts.
     auto* up = Create<TIWZQJQFileUpload>(&AForm);
     up->SetName("EscUpload");
-    up->SetParent(&AForm);
-    up->SetBounds(340, ptop, 300, 120);
+    up->SetParent(charts_);
+    up->SetBounds(0, 0, 300, 120);
     TIWZQJQFileUploadOptions* uo = up->GetJQFileUploadOptions();
     uo->SetUploadButtonText(text);
     uo->SetDragText(text);
     uo->SetCancelButtonText(text);
     uo->SetFailUploadText(text);
-    return ptop + 236 - ATop;
+    return 0;
   }
 
  private:
-  TIWZQJQPlot* Chart(const char* AName, int ALeft, int ATop, int AWidth, int AHeight) {
+  TIWZQJQPlot* Chart(const char* AName, int AWidth, int AHeight) {
     auto* c = Create<TIWZQJQPlot>(form_);
     c->SetName(AName);
-    c->SetParent(form_);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
+    c->SetParent(charts_);
+    c->SetBounds(0, 0, AWidth, AHeight);
     return c;
   }
+  // A row of controls that wraps.
+  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
+    auto* r = Create<TIWRegion>(form_);
+    r->SetName(AName);
+    r->SetParent(APlace);
+    r->Flow.Kind = TZQFlowLayout::TKind::Row;
+    r->Flow.AlignItems = "center";
+    return r;
+  }
+  // A label as high as its text.
+  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
+    auto* l = Create<TIWLabel>(form_);
+    l->SetName(AName);
+    l->SetParent(APlace);
+    l->SetCaption(ACaption);
+    return l;
+  }
+  template <class F>
+  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
+              F AOnClick) {
+    auto* b = Create<TIWButton>(form_);
+    b->SetName(AName);
+    b->SetParent(APlace);
+    b->SetCaption(ACaption);
+    b->SetBounds(0, 0, AWidth, 28);
+    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
+  }
   TDemoForm* form_ = nullptr;
+  TIWRegion* charts_ = nullptr;
   TIWZQJSContainer* panel_ = nullptr;
   TIWZQJQLockIndicatorItem* lockItem_ = nullptr;
 };

@@ -19,6 +19,8 @@
 #include "framework/jqcontainer.h"
 #include "framework/links.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 
 namespace zqdemo {
 
@@ -70,23 +72,28 @@ namespace {
 
 class TInteractionsPage : public TDemoPage {
  public:
-  // Dragging, dropping and placement work on the pixel layout.
-  bool KeepsPositions() const override { return true; }
-  int Build(TDemoForm& AForm, int ATop) override {
+  // The parts flow (one below the other on a phone); dragging, resizing and
+  // dropping happen on two stages whose panels keep their pixel positions.
+  int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    Label("LblInteractionsTitle", "Interactions", 16, ATop, 300);
-    const int top = ATop + 32;
+    Label("LblInteractionsTitle", "Interactions", &AForm, 300);
+    auto* parts = Region("IntParts", &AForm, 0, 0);
+    parts->Flow.Kind = TZQFlowLayout::TKind::Row;
+    parts->Flow.Gap = 16;
+    parts->Flow.AlignItems = "flex-start";
 
     // Draggable: the position comes back through DRAGPANEL_POS on the stop
     // event's callback.
-    drag_ = Panel("DragPanel", "Drag me", 16, top, 140, 60);
+    auto* stage = Region("IntDragStage", parts, 330, 224);
+    drag_ = Panel("DragPanel", "Drag me", stage, 8, 8, 140, 60);
     drag_->GetJQDragOptions()->SetDisabled(false);
     drag_->OnDragStop(
         [this](const TDragStopEvent& e) { dragPos_->SetCaption(Format("%d,%d", e.Left, e.Top)); });
-    dragPos_ = Label("LblDragPos", "not moved", 16, top + 190, 200);
+    dragPos_ = Label("LblDragPos", "not moved", stage, 150);
+    dragPos_->SetBounds(8, 192, 150, 24);
 
     // Resizable from its handles; the size comes back through RESIZEPANEL_SIZE.
-    resize_ = Panel("ResizePanel", "Resize me", 200, top, 140, 80);
+    resize_ = Panel("ResizePanel", "Resize me", stage, 170, 8, 140, 80);
     resize_->GetJQResizeOptions()->SetDisabled(false);
     // The client helper calls the three hooks in turn, handing the middle one
     // the element's rectangle; the page keeps their order in ZQDemoHooks.
@@ -98,31 +105,37 @@ class TInteractionsPage : public TDemoPage {
     resize_->OnResizeStop([this](const TResizeStopEvent& e) {
       resizeSize_->SetCaption(Format("%d,%d", e.Width, e.Height));
     });
-    resizeSize_ = Label("LblResizeSize", "not resized", 200, top + 190, 200);
+    resizeSize_ = Label("LblResizeSize", "not resized", stage, 150);
+    resizeSize_->SetBounds(170, 192, 150, 24);
 
     // Droppable target with a server handler, and a chip to drop on it.
-    drop_ = Panel("DropTarget", "Drop here", 400, top, 160, 100);
+    auto* drops = Region("IntDropStage", parts, 330, 224);
+    drop_ = Panel("DropTarget", "Drop here", drops, 8, 8, 160, 100);
     drop_->GetJQDropOptions()->SetDisabled(false);
     drop_->OnDrop([this](const TDropEvent&) {
       ++drops_;
       dropLabel_->SetCaption(Format("dropped %d", drops_));
     });
-    dropLabel_ = Label("LblDrop", "nothing dropped", 400, top + 190, 200);
-    auto* chip = Panel("DropChip", "Chip", 400, top + 140, 70, 30);
+    auto* chip = Panel("DropChip", "Chip", drops, 8, 140, 70, 30);
     chip->GetJQDragOptions()->SetDisabled(false);
+    dropLabel_ = Label("LblDrop", "nothing dropped", drops, 200);
+    dropLabel_->SetBounds(8, 192, 200, 24);
 
     // Placement relative to the drop target: the badge's left centre at the
     // target's right centre.
-    auto* badge = Panel("PosBadge", "Placed", 0, 0, 70, 24);
+    auto* badge = Panel("PosBadge", "Placed", drops, 0, 0, 70, 24);
     badge->GetJQPositionOptions()->SetOf_("#DROPTARGET");
     badge->GetJQPositionOptions()->SetMy(jqpoLeftCenter);
     badge->GetJQPositionOptions()->SetAt(jqpoRightCenter);
 
     // Sortable list; the order is sent with the update event.
+    auto* sorting = Region("IntSortColumn", parts, 0, 0);
+    sorting->Flow.Kind = TZQFlowLayout::TKind::Column;
+    sorting->Flow.AlignItems = "flex-start";
     sort_ = Create<TDemoSortList>(form_);
     sort_->SetName("SortList");
-    sort_->SetParent(form_);
-    sort_->SetBounds(620, top, 140, 160);
+    sort_->SetParent(sorting);
+    sort_->SetBounds(0, 0, 140, 160);
     TIWZQJQSortableOptions* so = sort_->GetJQSortableOptions();
     so->SetDisabled(false);
     so->SetItems("li");
@@ -131,57 +144,69 @@ class TInteractionsPage : public TDemoPage {
       for (const std::string& id : e.Order) order += (order.empty() ? "" : ",") + id;
       sortOrder_->SetCaption(order);
     });
-    sortOrder_ = Label("LblSortOrder", "ITEM1,ITEM2,ITEM3,ITEM4", 620, top + 190, 260);
-    Button("BtnSortDelay", "Sort delay 150", 780, top, 130,
+    sortOrder_ = Label("LblSortOrder", "ITEM1,ITEM2,ITEM3,ITEM4", sorting, 260);
+    Button("BtnSortDelay", "Sort delay 150", sorting, 130,
            [this] { sort_->GetJQSortableOptions()->SetDelay(150); });
 
-    // Effects on a panel, one button each.
-    const int fxTop = top + 226;
-    fx_ = Panel("FxPanel", "Effects", 16, fxTop, 160, 60);
+    // Effects on a panel (on a stage of its own, so that a hidden panel moves
+    // nothing), one button each.
+    auto* effects = Region("IntFxRow", &AForm, 0, 0);
+    effects->Flow.Kind = TZQFlowLayout::TKind::Row;
+    effects->Flow.AlignItems = "center";
+    auto* fxStage = Region("IntFxStage", effects, 176, 68);
+    fx_ = Panel("FxPanel", "Effects", fxStage, 8, 4, 160, 60);
     struct Fx {
       const char* name;
       const char* caption;
       TIWZQJQEffect effect;
     };
-    const Fx effects[] = {{"BtnFxHighlight", "Highlight", jqeHighlight},
-                          {"BtnFxBounce", "Bounce", jqeBounce},
-                          {"BtnFxShake", "Shake", jqeShake},
-                          {"BtnFxBlind", "Blind", jqeBlind},
-                          {"BtnFxFade", "Fade", jqeFade},
-                          {"BtnFxExplode", "Explode", jqeExplode}};
-    int left = 200;
-    for (const Fx& f : effects) {
+    const Fx list[] = {{"BtnFxHighlight", "Highlight", jqeHighlight},
+                       {"BtnFxBounce", "Bounce", jqeBounce},
+                       {"BtnFxShake", "Shake", jqeShake},
+                       {"BtnFxBlind", "Blind", jqeBlind},
+                       {"BtnFxFade", "Fade", jqeFade},
+                       {"BtnFxExplode", "Explode", jqeExplode}};
+    for (const Fx& f : list) {
       const TIWZQJQEffect effect = f.effect;
-      Button(f.name, f.caption, left, fxTop, 90, [this, effect] {
+      Button(f.name, f.caption, effects, 90, [this, effect] {
         TIWZQJQEffects* e = fx_->GetJQEffects();
         e->SetEffect(effect);
         e->SetSpeed(effect == jqeHighlight ? 1500 : 400);
         fx_->RunEffect();
       });
-      left += 98;
     }
-    Button("BtnFxShow", "Show again", 200, fxTop + 36, 110, [this] {
+    Button("BtnFxShow", "Show again", effects, 110, [this] {
       fx_->AddJavaScriptToResponse(
           fx_->GetIDJQuery() + ".stop(true,true).removeAttr(\"style\").show();", true, true);
       fx_->Invalidate();  // the host's style back with the next refresh
     });
-    return fxTop + 80 - ATop;
+    return 0;
   }
 
  private:
-  TIWLabel* Label(const char* AName, const std::string& ACaption, int ALeft, int ATop, int AWidth) {
+  // A region in APlace: AWidth x AHeight pixels (0: as its children need).
+  TIWRegion* Region(const char* AName, TIWBaseControl* APlace, int AWidth, int AHeight) {
+    auto* r = Create<TIWRegion>(form_);
+    r->SetName(AName);
+    r->SetParent(APlace);
+    r->SetBounds(0, 0, AWidth, AHeight);
+    return r;
+  }
+  // A label as high as its text.
+  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace,
+                  int AWidth) {
     auto* l = Create<TIWLabel>(form_);
     l->SetName(AName);
-    l->SetParent(form_);
+    l->SetParent(APlace);
     l->SetCaption(ACaption);
-    l->SetBounds(ALeft, ATop, AWidth, 24);
+    l->SetBounds(0, 0, AWidth, 0);
     return l;
   }
-  TDemoPanel* Panel(const char* AName, const char* AText, int ALeft, int ATop, int AWidth,
-                    int AHeight) {
+  TDemoPanel* Panel(const char* AName, const char* AText, TIWBaseControl* APlace, int ALeft,
+                    int ATop, int AWidth, int AHeight) {
     auto* p = Create<TDemoPanel>(form_);
     p->SetName(AName);
-    p->SetParent(form_);
+    p->SetParent(APlace);
     p->Text = AText;
     p->SetCss("ui-widget-content zq-demo-panel");
     p->GetStyle()->SetDeclaration("border", "1px solid #8a8a8a");
@@ -191,13 +216,13 @@ class TInteractionsPage : public TDemoPage {
     return p;
   }
   template <class F>
-  void Button(const char* AName, const char* ACaption, int ALeft, int ATop, int AWidth,
+  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
               F AOnClick) {
     auto* b = Create<TIWButton>(form_);
     b->SetName(AName);
-    b->SetParent(form_);
+    b->SetParent(APlace);
     b->SetCaption(ACaption);
-    b->SetBounds(ALeft, ATop, AWidth, 28);
+    b->SetBounds(0, 0, AWidth, 28);
     b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
   }
 

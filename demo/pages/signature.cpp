@@ -3,6 +3,7 @@
 // "copy to image" (what the pad shows, copied into a second image).
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "components/image/image.h"
@@ -10,9 +11,12 @@
 #include "components/upload/upload.h"
 #include "demoform.h"
 #include "events/browserparams.h"
+#include "events/func.h"
 #include "foundation/jqcommon.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 
 namespace zqdemo {
 
@@ -31,13 +35,21 @@ std::string SignatureFile() {
 
 class TSignaturePage : public TDemoPage {
  public:
-  int Build(TDemoForm& AForm, int ATop) override {
-    DemoLabel(AForm, "LblSignatureTitle", "Signature", 16, ATop, 300);
+  // The parts flow: the pad and the two images side by side (one below the
+  // other on a phone), the buttons, the status. The pad is as wide as its
+  // place allows (400 pixels at most) and follows it when the window is
+  // resized, keeping its strokes (scaled to the new width).
+  int Build(TDemoForm& AForm, int) override {
+    form_ = &AForm;
+    Label("LblSignatureTitle", "Signature", &AForm);
+    TIWRegion* row = Row("SignRow", &AForm);
+    row->Flow.Gap = 16;
+    row->Flow.AlignItems = "flex-start";
 
     pad_ = Create<TIWZQJQSignature>(&AForm);
     pad_->SetName("SignPad");
-    pad_->SetParent(&AForm);
-    pad_->SetBounds(16, ATop + 30, 400, 150);
+    pad_->SetParent(row);
+    pad_->SetBounds(0, 0, 400, 150);
     pad_->GetJQSignatureOptions()->SetUseNativeUndoButton(true);
     // The save post is no callback: OnFileSaved only notes the file, and the
     // success handler, run by the browser once the reply is in, calls back to
@@ -62,12 +74,19 @@ class TSignaturePage : public TDemoPage {
     pad_->OnFileSaved = TIWZQSignatureFileSavedEvent(
         this, [this](TObject*, const std::string& AFile) { savedFile_ = AFile; });
 
-    status_ = DemoLabel(AForm, "LblSignStatus", "ready", 16, ATop + 230, 400);
+    TIWRegion* images = Create<TIWRegion>(&AForm);
+    images->SetName("SignImages");
+    images->SetParent(row);
+    images->Flow.Kind = TZQFlowLayout::TKind::Column;
 
-    int left = 16;
+    TIWRegion* buttons = Row("SignButtons", &AForm);
     auto button = [&](const char* name, const char* caption, std::function<void()> action) {
-      DemoButton(AForm, name, caption, left, ATop + 192, 110, std::move(action));
-      left += 118;
+      auto* b = Create<TIWButton>(&AForm);
+      b->SetName(name);
+      b->SetParent(buttons);
+      b->SetCaption(caption);
+      b->SetBounds(0, 0, 110, 28);
+      b->OnAsyncClick = TNotifyEvent(b, [action](TObject*) { action(); });
     };
     button("BtnSignClear", "Clear", [this] {
       pad_->GetJQSignatureOptions()->Clear();
@@ -87,20 +106,41 @@ class TSignaturePage : public TDemoPage {
       status_->SetCaption("copied");
     });
 
+    status_ = Label("LblSignStatus", "ready", &AForm);
+
     saved_ = Create<TIWZQJQImage>(&AForm);
     saved_->SetName("ImgSignSaved");
-    saved_->SetParent(&AForm);
+    saved_->SetParent(images);
     saved_->SetAltText("saved signature");
-    saved_->SetBounds(440, ATop + 30, 200, 75);
+    saved_->SetBounds(0, 0, 200, 75);
     copy_ = Create<TIWZQJQImage>(&AForm);
     copy_->SetName("ImgSignCopy");
-    copy_->SetParent(&AForm);
+    copy_->SetParent(images);
     copy_->SetAltText("copied signature");
-    copy_->SetBounds(440, ATop + 110, 200, 75);
-    return 270;
+    copy_->SetBounds(0, 0, 200, 75);
+    return 0;
   }
 
  private:
+  // A row of controls that wraps.
+  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
+    auto* r = Create<TIWRegion>(form_);
+    r->SetName(AName);
+    r->SetParent(APlace);
+    r->Flow.Kind = TZQFlowLayout::TKind::Row;
+    r->Flow.AlignItems = "center";
+    return r;
+  }
+  // A label as high as its text.
+  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
+    auto* l = Create<TIWLabel>(form_);
+    l->SetName(AName);
+    l->SetParent(APlace);
+    l->SetCaption(ACaption);
+    return l;
+  }
+
+  TDemoForm* form_ = nullptr;
   TIWZQJQSignature* pad_ = nullptr;
   TIWZQJQImage* saved_ = nullptr;
   TIWZQJQImage* copy_ = nullptr;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -14,8 +15,11 @@
 
 #include "components/upload/upload.h"
 #include "demoform.h"
+#include "events/func.h"
 #include "foundation/format.h"
 #include "host/application.h"
+#include "host/controls.h"
+#include "host/flow.h"
 
 namespace zqdemo {
 
@@ -93,9 +97,13 @@ std::string FileSha256(const fs::path& APath) {
 
 class TUploadPage : public TDemoPage {
  public:
-  int Build(TDemoForm& AForm, int ATop) override {
-    DemoLabel(AForm, "LblUploadTitle", "Upload", 16, ATop, 300);
-    DemoButton(AForm, "BtnUpStart", "Upload stored files", 16, ATop + 30, 150, [this] {
+  // The parts flow: a row of buttons, the messages, then the two uploads and
+  // the server's list side by side (one below the other on a phone).
+  int Build(TDemoForm& AForm, int) override {
+    form_ = &AForm;
+    Label("LblUploadTitle", "Upload", &AForm);
+    TIWRegion* buttons = Row("UpButtons", &AForm);
+    Button("BtnUpStart", "Upload stored files", buttons, 150, [this] {
       TIWZQJQUploadingFileList* list = later_->GetUploadingFileList();
       std::string names;
       for (int i = 0; i < list->Count(); ++i)
@@ -103,48 +111,81 @@ class TUploadPage : public TDemoPage {
       stored_->SetCaption(Format("server started %d stored: %s", list->Count(), names));
       later_->UploadStoredFiles();
     });
-    DemoButton(AForm, "BtnUpClear", "Clear stored files", 174, ATop + 30, 140,
-               [this] { later_->ClearStoredFiles(); });
-    DemoButton(AForm, "BtnUpCancel", "Cancel uploads", 322, ATop + 30, 120, [this] {
+    Button("BtnUpClear", "Clear stored files", buttons, 140, [this] { later_->ClearStoredFiles(); });
+    Button("BtnUpCancel", "Cancel uploads", buttons, 120, [this] {
       for (TIWZQJQCustomFileUpload* u : {up_, later_}) {
         TIWZQJQUploadingFileList* list = u->GetUploadingFileList();
         for (int i = 0; i < list->Count(); ++i) list->Items(i)->Cancel();
       }
     });
-    toggle_ =
-        DemoButton(AForm, "BtnUpToggle", "Disable upload button", 450, ATop + 30, 170, [this] {
-          up_->SetEnabled(!up_->GetEnabled());
-          toggle_->SetCaption(up_->GetEnabled() ? "Disable upload button" : "Enable upload button");
-        });
-    message_ = DemoLabel(AForm, "LblUpMessage", "", 16, ATop + 64, 600);
-    stored_ = DemoLabel(AForm, "LblUpStored", "", 16, ATop + 88, 600);
+    toggle_ = Button("BtnUpToggle", "Disable upload button", buttons, 170, [this] {
+      up_->SetEnabled(!up_->GetEnabled());
+      toggle_->SetCaption(up_->GetEnabled() ? "Disable upload button" : "Enable upload button");
+    });
+    message_ = Label("LblUpMessage", "", &AForm);
+    stored_ = Label("LblUpStored", "", &AForm);
 
+    TIWRegion* uploads = Row("UpUploads", &AForm);
+    uploads->Flow.Gap = 16;
+    uploads->Flow.AlignItems = "flex-start";
     // Sends at once: several files, by button or dropped on it.
-    up_ = Uploader(AForm, "UpFiles", 16, ATop + 120);
+    up_ = Uploader(uploads, "UpFiles");
     auto* o = up_->GetJQFileUploadOptions();
     o->SetUploadButtonText("Upload files");
     for (const char* ext : {"txt", "bin", "png", "jpg", "pdf"}) o->GetAllowedExtensions()->Add(ext);
     o->SetSizeLimit(5 * 1024 * 1024);
 
     // Holds its files until the server starts them.
-    later_ = Uploader(AForm, "UpLater", 240, ATop + 120);
+    later_ = Uploader(uploads, "UpLater");
     later_->GetJQFileUploadOptions()->SetAutoUpload(false);
     later_->GetJQFileUploadOptions()->SetUploadButtonText("Choose files");
 
     // The server's list of what arrived.
-    DemoButton(AForm, "BtnUpRefresh", "Refresh received files", 470, ATop + 120, 170,
-               [this] { Refresh(); });
-    received_ = DemoLabel(AForm, "LblUpReceived", "none", 470, ATop + 154, 480);
-    received_->SetBounds(470, ATop + 154, 480, 240);
-    return 400;
+    TIWRegion* server = Create<TIWRegion>(&AForm);
+    server->SetName("UpServer");
+    server->SetParent(uploads);
+    server->Flow.Kind = TZQFlowLayout::TKind::Column;
+    server->Flow.AlignItems = "flex-start";
+    server->SetBounds(0, 0, 480, 0);
+    Button("BtnUpRefresh", "Refresh received files", server, 170, [this] { Refresh(); });
+    received_ = Label("LblUpReceived", "none", server);
+    received_->SetBounds(0, 0, 480, 0);
+    return 0;
   }
 
  private:
-  TIWZQJQFileUpload* Uploader(TDemoForm& AForm, const char* AName, int ALeft, int ATop) {
-    auto* u = Create<TIWZQJQFileUpload>(&AForm);
+  // A row of controls that wraps.
+  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
+    auto* r = Create<TIWRegion>(form_);
+    r->SetName(AName);
+    r->SetParent(APlace);
+    r->Flow.Kind = TZQFlowLayout::TKind::Row;
+    r->Flow.AlignItems = "center";
+    return r;
+  }
+  // A label as high as its text.
+  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
+    auto* l = Create<TIWLabel>(form_);
+    l->SetName(AName);
+    l->SetParent(APlace);
+    l->SetCaption(ACaption);
+    return l;
+  }
+  TIWButton* Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
+                    std::function<void()> AOnClick) {
+    auto* b = Create<TIWButton>(form_);
+    b->SetName(AName);
+    b->SetParent(APlace);
+    b->SetCaption(ACaption);
+    b->SetBounds(0, 0, AWidth, 28);
+    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
+    return b;
+  }
+  TIWZQJQFileUpload* Uploader(TIWBaseControl* APlace, const char* AName) {
+    auto* u = Create<TIWZQJQFileUpload>(form_);
     u->SetName(AName);
-    u->SetParent(&AForm);
-    u->SetBounds(ALeft, ATop, 200, 28);
+    u->SetParent(APlace);
+    u->SetBounds(0, 0, 200, 28);
     u->SetMaxFileCount(kMaxFiles);
     u->SetFolderQuota(kQuota);
     auto* o = u->GetJQFileUploadOptions();
@@ -191,6 +232,7 @@ class TUploadPage : public TDemoPage {
   };
   std::map<std::string, THashed> hashes_;
 
+  TDemoForm* form_ = nullptr;
   TIWZQJQFileUpload* up_ = nullptr;
   TIWZQJQFileUpload* later_ = nullptr;
   TIWLabel* message_ = nullptr;

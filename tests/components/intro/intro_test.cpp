@@ -48,9 +48,29 @@ struct Fixture {
 
 TEST(Intro, EmptyTourDefinesTheInitFunctionOnly) {
   Fixture fx;
-  EXPECT_EQ(fx.tour->GetRenderScript(),
-            "var INTRO1_IntroObj = null;function INTRO1_init(){INTRO1_IntroObj = introJs();"
-            "INTRO1_IntroObj.setOptions({});}");
+  const std::string s = fx.tour->GetRenderScript();
+  const std::string head =
+      "var INTRO1_IntroObj = null;function INTRO1_init(){INTRO1_IntroObj = introJs();"
+      "INTRO1_IntroObj.setOptions({});(function(t){";
+  EXPECT_EQ(s.substr(0, head.size()), head) << s;
+  EXPECT_EQ(s.substr(s.size() - 21), "})(INTRO1_IntroObj);}") << s;
+}
+
+// A step beside its element that would not fit in a narrow window goes below
+// it (decided in the browser before each step): the script wraps the
+// before-change handler the tour's own events registered, and passes the
+// step on to it.
+TEST(Intro, NarrowWindowPlacementWrapsTheApplicationsBeforeChange) {
+  Fixture fx;
+  fx.tour->GetJQIntroOptions()->GetEvents()->GetOnBeforeChange()->SetScript("mine(targetElement);");
+  const std::string s = fx.tour->GetRenderScript();
+  const auto own = s.find("INTRO1_IntroObj.onbeforechange(");
+  const auto fit = s.find("(function(t){var f=t._introBeforeChangeCallback;t.onbeforechange(");
+  ASSERT_NE(own, std::string::npos) << s;
+  ASSERT_NE(fit, std::string::npos) << s;
+  EXPECT_LT(own, fit) << s;
+  EXPECT_NE(s.find("return f.apply(this,arguments);", fit), std::string::npos) << s;
+  EXPECT_NE(s.find("})(INTRO1_IntroObj);", fit), std::string::npos) << s;
 }
 
 TEST(Intro, StepsWithElementsTextsAndPositions) {

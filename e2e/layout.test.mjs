@@ -5,19 +5,18 @@
 // included. Saves docs/screenshots/<name>-layout-phone.png and
 // <name>-layout-desktop.png of each page.
 //
-// Pending: not among the e2e/*.test.mjs that `make e2e` runs until the
-// showcase pages it finds faults in (interactions, chart gallery, escaping,
-// dynamic at 390x844) are laid out with the flow layout (host/flow.h). Run it
-// by hand: cd e2e && node --test pending/layout.test.mjs
+// The chart pages (chart, chartgallery) are skipped here: their layout and
+// their charts' resizing come with the chart branch.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { demoPagePath, startAll, watchErrors } from '../lib/harness.mjs';
+import { demoPagePath, startAll, watchErrors } from './lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const shots = path.join(here, '..', '..', 'docs', 'screenshots');
+const shots = path.join(here, '..', 'docs', 'screenshots');
+const skipped = new Set(['chart', 'chartgallery']);  // with the chart branch
 const sizes = [
   { name: 'phone', width: 390, height: 844 },
   { name: 'desktop', width: 1366, height: 900 },
@@ -28,7 +27,8 @@ let pages;
 
 before(async () => {
   env = await startAll();
-  pages = (await (await fetch(env.demo.url + '/demo/pages.json')).json()).pages;
+  pages = (await (await fetch(env.demo.url + '/demo/pages.json')).json()).pages
+    .filter((p) => !skipped.has(p.name));
   await mkdir(shots, { recursive: true });
 });
 after(async () => { await env?.stop(); });
@@ -69,9 +69,13 @@ function layoutFaults() {
 
 // The buttons of the page whose centre is covered by something else.
 async function unclickable(page, selector) {
-  const ids = await page.$$eval(selector, (els) => els
-    .filter((e) => e.getBoundingClientRect().width > 0 && getComputedStyle(e).visibility !== 'hidden')
-    .map((e, i) => { if (!e.dataset.zqlayout) e.dataset.zqlayout = String(i); return e.dataset.zqlayout; }));
+  // Each element gets a number of its own, also across calls.
+  const ids = await page.$$eval(selector, (els) => {
+    let n = document.querySelectorAll('[data-zqlayout]').length;
+    return els
+      .filter((e) => e.getBoundingClientRect().width > 0 && getComputedStyle(e).visibility !== 'hidden')
+      .map((e) => { if (!e.dataset.zqlayout) e.dataset.zqlayout = String(n++); return e.dataset.zqlayout; });
+  });
   const faults = [];
   for (const id of ids) {
     const sel = `[data-zqlayout="${id}"]`;
@@ -101,11 +105,22 @@ for (const size of sizes) {
       const faults = await page.evaluate(layoutFaults);
       faults.push(...await unclickable(page, '.zqd-main input[type=button], .zqd-main button, .zqd-main input[type=submit]'));
       if (p.name === 'intro') {
-        // The tour's own buttons, on its first step.
+        // Every step of the tour: its tooltip inside the window, its buttons
+        // clickable; Next leads to the following step.
         await page.click('#BTNTOURSTART');
         await page.waitForSelector('.introjs-nextbutton');
-        await page.waitForTimeout(400);  // the tooltip settles
-        faults.push(...await unclickable(page, '.introjs-tooltipbuttons a, .introjs-tooltipbuttons button'));
+        for (let step = 1; step <= 3; step++) {
+          await page.waitForFunction((n) => document.querySelector('.introjs-helperNumberLayer')?.textContent === String(n), step);
+          await page.waitForTimeout(400);  // the tooltip settles
+          const tip = await page.$eval('.introjs-tooltip', (e) => {
+            const r = e.getBoundingClientRect();
+            return { l: Math.round(r.left), r: Math.round(r.right), w: document.documentElement.clientWidth };
+          });
+          if (tip.l < 0 || tip.r > tip.w + 1) faults.push(`the tour's step ${step} lies at x ${tip.l}..${tip.r} in ${tip.w}px`);
+          faults.push(...(await unclickable(page, '.introjs-tooltipbuttons a, .introjs-tooltipbuttons button'))
+            .map((f) => `tour step ${step}: ${f}`));
+          if (step < 3) await page.click('.introjs-nextbutton');
+        }
       }
       await page.evaluate(() => window.scrollTo(0, 0));
       await page.screenshot({ path: path.join(shots, `${p.name}-layout-${size.name}.png`), fullPage: true });
