@@ -48,21 +48,33 @@
     return ro.barDirection === 'horizontal';
   }
 
-  // The values of every line or bar series along "x" or "y"; null when a
-  // series is of another kind or a value is not a number.
+  // Series kinds drawn on x and y axes: the indexes of a point's y values
+  // (x is index 0).
+  function yIndexes(r) {
+    if (isLineOrBar(r) || r === $.jqplot.BlockRenderer) return [1];
+    if (r === $.jqplot.OHLCRenderer) return [1, 2, 3, 4];
+    return null;
+  }
+
+  // The values of every series along "x" or "y"; null when a series is of a
+  // kind without such axes or a value is not a number.
   function axisValues(data, opts, which) {
     var out = [];
     if (!Array.isArray(data)) return null;
     for (var i = 0; i < data.length; i++) {
-      if (!isLineOrBar(rendererOf(opts, i)) || !Array.isArray(data[i])) return null;
-      var flip = horizontal(opts, i);
+      var ys = yIndexes(rendererOf(opts, i));
+      if (!ys || !Array.isArray(data[i])) return null;
+      var flip = horizontal(opts, i), alongX = (which === 'x') !== flip;
       for (var j = 0; j < data[i].length; j++) {
-        var p = data[i][j], v;
-        if (Array.isArray(p)) v = p[(which === 'x') !== flip ? 0 : 1];
-        else v = (which === 'x') !== flip ? j + 1 : p;
-        if (v === null || v === undefined) continue;
-        if (typeof v !== 'number' || !isFinite(v)) return null;
-        out.push(v);
+        var p = data[i][j];
+        var vs = Array.isArray(p) ? (alongX ? [p[0]] : ys.map(function (k) { return p[k]; }))
+          : [alongX ? j + 1 : p];
+        for (var k = 0; k < vs.length; k++) {
+          var v = vs[k];
+          if (v === null || v === undefined) continue;
+          if (typeof v !== 'number' || !isFinite(v)) return null;
+          out.push(v);
+        }
       }
     }
     return out;
@@ -130,7 +142,11 @@
     if (valueAxis && opts.stackSeries) values = values.concat(stackedValues(data));
     var isInt = function (v) { return v === undefined || v === null || (typeof v === 'number' && Math.floor(v) === v); };
     if (!values.every(isInt) || !isInt(a.min) || !isInt(a.max)) return;
-    var lo = Math.min.apply(null, values), hi = Math.max.apply(null, values);
+    var lo = values[0], hi = values[0];
+    for (var v = 1; v < values.length; v++) {  // no apply: a series can have 200,000 points
+      if (values[v] < lo) lo = values[v];
+      if (values[v] > hi) hi = values[v];
+    }
     if (valueAxis) lo = Math.min(lo, 0);
     var px = which === 'x' ? $(el).width() - 60 : $(el).height() - 70;
     var maxTicks = Math.max(2, Math.min(11, Math.floor(px / (which === 'x' ? 55 : 30)) + 1));
