@@ -21,7 +21,8 @@
 // into one canvas at the device pixel ratio.
 (function ($, window, document) {
   'use strict';
-  if (!$ || !$.jqplot || window.ZQChartPlot) return;
+  // jqPlot may load after this file: it is looked up when a chart is drawn.
+  if (!$ || window.ZQChartPlot) return;
 
   var charts = [];
 
@@ -358,7 +359,14 @@
     entry.width = w;
     var opts = prepare(entry.el, entry.plot.data || entry.data, entry.user, entry);
     entry.options = opts;
-    var extra = { axes: opts.axes || {}, gridPadding: $.extend({}, entry.user.gridPadding || {}) };
+    // Only the numbers of the axes: jqPlot's replot cannot take a renderer again.
+    var axes = {};
+    $.each(['xaxis', 'yaxis'], function (i, name) {
+      var a = opts.axes && opts.axes[name];
+      if (!a || a.numberTicks == null) return;
+      axes[name] = { min: a.min, max: a.max, numberTicks: a.numberTicks };
+    });
+    var extra = { axes: axes, gridPadding: $.extend({}, entry.user.gridPadding || {}) };
     if (!entry.user.gridPadding || entry.user.gridPadding.right == null) extra.gridPadding.right = 10;
     replot(entry, extra);
     fit(entry);
