@@ -37,19 +37,19 @@ class TTestChartImage : public TIWZQJSContainer, public IIWZQJQCustomImageInterf
   std::string GetIDJQuery() override { return "$(\"#" + GetHTMLName() + "_IMG\")"; }
 };
 
-namespace {
-
+// One fixture for every chart test file (gtest wants one class per suite):
+// in zq, not in an unnamed namespace.
 using hosttest::THostFixture;
 using test::Message;
 
 // The options a chart writes with nothing set: the default tick formatter as
 // the function value it names, the series' empty renderer options.
-const std::string kDefaultOptions =
+inline const std::string kDefaultOptions =
     "{axesDefaults:{tickOptions:{formatter:$.jqplot.DefaultTickFormatter}},"
     "seriesDefaults:{rendererOptions:{}}}";
 
-std::vector<std::string> gLog;
-void CaptureLog(const std::string& AMessage) {
+inline std::vector<std::string> gLog;
+inline void CaptureLog(const std::string& AMessage) {
   gLog.push_back(AMessage);
 }
 
@@ -94,5 +94,4 @@ class Chart : public ::testing::Test {
   TIWThreadSessionSwitch sw;
 };
 
-}  // namespace
 }  // namespace zq
