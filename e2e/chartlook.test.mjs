@@ -83,6 +83,10 @@ test('the line chart ticks are the quarters and whole numbers, every label insid
   assert.equal(y[y.length - 1], '12');
   for (const t of y) assert.match(t, /^\d+$/);
   for (const id of ['CHARTLINE', 'CHARTBAR', 'CHARTREMOTE']) assert.deepEqual(await ticksOutside(page, id), [], id);
+  // Remote data (known once fetched) gets whole-number ticks too.
+  await page.waitForFunction(() => CHARTREMOTEJQObj.series[0].data.length === 5);
+  const rx = await page.$$eval('#CHARTREMOTE .jqplot-xaxis-tick', (els) => els.map((e) => e.textContent));
+  assert.ok(rx.length >= 3 && rx.every((t) => /^\d+$/.test(t)), String(rx));
   await page.close();
   assert.deepEqual(errors, []);
 });

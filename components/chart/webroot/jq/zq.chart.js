@@ -335,7 +335,10 @@
     $(el).on('jqplotPostDraw.zqchart', function () { paintLegend(entry); });
     var plot = entry.plot = $.jqplot(id, data, entry.options);
     charts.push(entry);
-    fit(entry);
+    // Data from the options' data renderer (remote data): known only now.
+    var fetched = (!Array.isArray(data) || data.length === 0) && plot.data && plot.data.length > 0;
+    if (fetched) refit(entry);
+    else fit(entry);
     if (window.ResizeObserver) {
       var timer = null;
       entry.observer = new ResizeObserver(function () {
@@ -357,6 +360,11 @@
     var w = entry.el.clientWidth;
     if (w === 0 || Math.abs(w - entry.width) < 2) return;
     entry.width = w;
+    refit(entry);
+  }
+
+  // The axes' numbers for the data the chart holds, and a replot.
+  function refit(entry) {
     var opts = prepare(entry.el, entry.plot.data || entry.data, entry.user, entry);
     entry.options = opts;
     // Only the numbers of the axes: jqPlot's replot cannot take a renderer again.
