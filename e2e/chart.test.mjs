@@ -59,8 +59,8 @@ test('each chart draws its series with numeric tick labels', async () => {
     for (const t of ticks) assert.match(t, /^-?\d+(\.\d+)?$/, `${id} tick "${t}"`);
   }
   const xticks = await page.$$eval('#CHARTLINE .jqplot-xaxis-tick', (els) => els.map((e) => e.textContent));
-  assert.equal(Number(xticks[0]), 0);
-  assert.equal(Number(xticks[xticks.length - 1]), 5);
+  // The quarters, on a category axis.
+  assert.deepEqual(xticks, ['1', '2', '3', '4']);
   // Title and legend from the server's options.
   assert.equal(await page.textContent('#CHARTLINE .jqplot-title'), 'Sales by quarter');
   const legend = await page.$$eval('#CHARTLINE .jqplot-table-legend-label', (els) => els.map((e) => e.textContent));

@@ -6,7 +6,7 @@
 // the highlighter shows a number; point labels match the points; the overlay
 // line colours its pixel row; a dragged point changes the series data;
 // MoveBlock from the server moves block 2; themes change the grid colour and
-// Default restores it.
+// Default restores the page theme's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openDemoPage, saveScreenshot, startAll } from './lib/harness.mjs';
@@ -215,8 +215,9 @@ test('MoveBlock from the server moves block 2', async () => {
 
 test('a theme changes the grid background and Default restores it', async () => {
   const { page, errors } = await openGallery();
+  // At first the page theme's content background (the base theme's white).
   const original = await gridColour(page, 'GALTHEME');
-  assert.equal(original, '#fffdf6');
+  assert.equal(original, '#ffffff');
   await page.click('#BTNGALTHEMENIGHT');
   await page.waitForFunction(() => GALTHEMEJQObj.themeEngine.activeTheme._name === 'Night');
   assert.equal(await gridColour(page, 'GALTHEME'), '#303030');

@@ -302,11 +302,11 @@ std::string TIWZQJQCustomPlot::jsChartToImage(TIWZQJSContainer* AImage) {
   if (!dynamic_cast<IIWZQJQCustomImageInterface*>(AImage))
     throw EIWZQJQuery("Invalid component type.");
   TIWZQJScript s;
-  s.Add("var jqplotImg = " + ZQGetJQuery(GetJQHTMLName()) + ".jqplotToImageElem();");
+  // ZQChartImageURL (zq.chart.js) draws the legend swatches and every
+  // canvas at the device pixel ratio, each where the page shows it.
   s.Add("var $img = " + AImage->GetIDJQuery() + ";");
   s.Add("if ($img.length > 0) {");
-  s.Add(" $img[0].src = jqplotImg.src;");
-  s.AddF(" %s(jqplotImg).remove();", ZQJQuery);
+  s.Add(" $img[0].src = ZQChartImageURL(" + ZQJsNameLiteral(GetJQHTMLName()) + ");");
   s.Add("}");
   return s.GetJoined();
 }
@@ -457,6 +457,15 @@ void TIWZQJQCustomPlot::GetJSFilesToLoad(TIWZQPluginsFilesToLoad* AList) {
     AList->AddRenderFile(TIWZQPluginsFilesToLoad::PluginFile("canvasOverlay"));
 }
 
+bool TIWZQJQCustomPlot::HasBarSeries() {
+  TIWZQJQPlotOptions* o = GetJQPlotOptions();
+  const auto bar = TIWZQJQPlotSeriesRenders::jqprBarRenderer;
+  if (o->GetSeriesDefaults()->GetRenderer() == bar) return true;
+  for (int i = 0; i < o->GetSeries()->Count(); ++i)
+    if (o->GetSeries()->Items(i)->GetRenderer() == bar) return true;
+  return false;
+}
+
 void TIWZQJQCustomPlot::GetScriptLinks(TStringList& AList) {
   TIWZQJQContainer::GetScriptLinks(AList);
   if (Designing()) return;
@@ -469,6 +478,12 @@ void TIWZQJQCustomPlot::GetScriptLinks(TStringList& AList) {
   for (int i = 0; i < files.Count(); ++i) AList.Add(files.Strings(i));
   if (GetJQPlotOptions()->GetDataRendererType() == TIWZQJQPlotDataRendererType::jqpdrtJSON)
     AList.Add(TIWZQPluginsFilesToLoad::PluginFile("ciParser"));
+  // The client's defaults put bars and text categories on a category axis.
+  const std::string category = TIWZQPluginsFilesToLoad::PluginFile("categoryAxisRenderer");
+  if (FLookDefaults && files.IndexOf(category) < 0 &&
+      (HasBarSeries() || FJQPlotData.find("[\"") != std::string::npos))
+    AList.Add(category);
+  AList.Add(ZQMinFile("zq.chart.js", "zq.chart.min.js"));
 }
 
 std::unique_ptr<TIWHTMLTag> TIWZQJQCustomPlot::RenderHTML(TIWCompContext& AContext) {
@@ -554,7 +569,10 @@ std::string TIWZQJQCustomPlot::GetRenderScript() {
   out += Format("var %s = null;", obj) + b;
   out += GetConfigScript() + b;
   out += JQueryReady(false) + "function(){" + b;
-  out += Format("%s = %s.jqplot(\"%s\",%s_DATA,%s);", obj, ZQJQuery, name, name, OptionsText()) + b;
+  if (FLookDefaults)
+    out += Format("%s = ZQChartPlot(\"%s\",%s_DATA,%s);", obj, name, name, OptionsText()) + b;
+  else
+    out += Format("%s = %s.jqplot(\"%s\",%s_DATA,%s);", obj, ZQJQuery, name, name, OptionsText()) + b;
   out += GetEventBindings();
   if (FJQThemeEngine) out += GetJQThemeEngine()->GetThemesScript();
   out += "});" + b;

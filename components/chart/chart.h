@@ -9,7 +9,9 @@
 // The page gets NAME_DATA (the data), the client chart object NAMEJQObj
 // (null until the page is ready), the $.jqplot.config assignments and a ready
 // function that draws the chart and binds its client events; the core file
-// and exactly the plug-ins the options need are linked. A chart with neither
+// and exactly the plug-ins the options need are linked, with the library's
+// chart client (zq.chart.js: defaults, theme colours, resizing, the image)
+// and, for bar series or data with texts, the category axis plug-in. A chart with neither
 // data nor a data handler writes no chart script.
 //
 // Remote data: with OnGetJQPlotDataStream, OnGetJQPlotData or
@@ -129,6 +131,13 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   // set (default false): the application then writes HTML on purpose.
   bool GetRawHTMLTexts() const { return FRawHTMLTexts; }
   void SetRawHTMLTexts(bool AValue) { FRawHTMLTexts = AValue; }
+  // The library's look (default true): the chart is drawn by ZQChartPlot
+  // (zq.chart.js), which fills in what the options leave open (a category
+  // axis for bars, whole-number ticks, the page theme's colours, labels kept
+  // inside the element) and draws the chart again when its element's width
+  // changes. False: plain $.jqplot with the options as they are.
+  bool GetLookDefaults() const { return FLookDefaults; }
+  void SetLookDefaults(bool AValue) { FLookDefaults = AValue; }
 
   // ---- client object and protected calls
   // The page variable of the client chart: GetJQHTMLName() + "JQObj".
@@ -203,6 +212,8 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
 
   // The options' literal with the control's JSON settings.
   std::string OptionsText();
+  // Whether the series defaults or a series use the bar renderer.
+  bool HasBarSeries();
 
  protected:
   std::string NodeText(ISuperObject ANode);
@@ -218,6 +229,7 @@ class TIWZQJQCustomPlot : public TIWZQJQContainer {
   std::string FDataUrl;
   bool FJQReDrawAfterResize = false;
   bool FRawHTMLTexts = false;
+  bool FLookDefaults = true;
 };
 
 class TIWZQJQPlot : public TIWZQJQCustomPlot {

@@ -1,8 +1,9 @@
 // Charts: line, bar and remote-data charts drawn by jqPlot and driven from the server.
-// - a line chart of three series with a title, a legend and axes with
-//   min/max, whose point clicks reach a server handler that shows the
+// - a line chart of three series with a title, a legend, the quarters on a
+//   category axis and a y axis from 0 to 12, whose point clicks reach a server handler that shows the
 //   series index, point index and value; a button replots it from the server;
-// - a bar chart;
+// - a bar chart (on a category axis: the library's default for bars);
+// - the charts flow (host/flow.h) and follow their container's width;
 // - a chart fed by remote data (the GetData URL of the action map, written
 //   point by point by a streamed handler); a button changes the data on the
 //   server and the chart fetches it again, another makes it 200,000 points;
@@ -14,6 +15,7 @@
 
 #include "components/chart/chart.h"
 #include "components/image/image.h"
+#include "chartbox.h"
 #include "demoform.h"
 #include "events/browserparams.h"
 #include "foundation/format.h"
@@ -31,10 +33,16 @@ class TChartPage : public TDemoPage {
   int Build(TDemoForm& AForm, int ATop) override {
     form_ = &AForm;
     Label("LblChartTitle", "Charts", 16, ATop, 300);
-    const int top = ATop + 32;
+    // The charts flow: side by side on a desktop, one below the other on a
+    // phone, each as wide as it may be (the chart draws again at its width).
+    TIWRegion* page = ChartFlowBox(AForm, "ChartBox", form_, TZQFlowLayout::TKind::Row, 16, 900, 700);
+    page->Top = ATop + 32;
 
-    // Line chart: three series, title, legend, axes with min and max.
-    line_ = Chart("ChartLine", 16, top, 420, 300);
+    // Line chart: three series, title, legend; the quarters on a category
+    // axis, the y axis from 0 to 12.
+    TIWRegion* lineBox =
+        ChartFlowBox(AForm, "ChartLineBox", page, TZQFlowLayout::TKind::Column, 8, 420, 380);
+    line_ = Chart("ChartLine", lineBox, 420, 300);
     line_->SetJQPlotData(
         "[[[1,2],[2,5],[3,3],[4,8]],[[1,6],[2,4],[3,7],[4,5]],[[1,9],[2,8],[3,10],[4,11]]]");
     TIWZQJQPlotOptions* o = line_->GetJQPlotOptions();
@@ -42,22 +50,27 @@ class TChartPage : public TDemoPage {
     o->GetLegend()->SetShow(true);
     o->GetLegend()->SetLocation(TIWZQJQPlotOptionsOrientation::jqpooNW);
     for (const char* name : {"North", "South", "West"}) o->GetSeries()->Add()->SetLabel_(name);
-    Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis, 0, 5);
+    TIWZQJQPlotOptionsAxesItem* x = o->GetAxes()->Add();
+    x->SetAxisType(TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis);
+    x->GetOptions()->SetAxesRender(TIWZQJQPlotAxesRenders::jqparCategoryAxisRenderer);
     Axis(o, TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 12);
     line_->OnDataClick([this](const TChartClickEvent& e) {
       clicked_->SetCaption(
           Format("series %d, point %d, value %g", e.SeriesIndex, e.PointIndex, e.Value));
     });
-    clicked_ = Label("LblChartClick", "no point clicked", 16, top + 308, 420);
-    Button("BtnChartReplot", "Replot from server", 16, top + 336, 160, [this] {
+    clicked_ = Label("LblChartClick", "no point clicked", 0, 0, 420);
+    clicked_->SetParent(lineBox);
+    TIWRegion* lineButtons =
+        ChartFlowBox(AForm, "ChartLineButtons", lineBox, TZQFlowLayout::TKind::Row, 8, 420, 30);
+    Button("BtnChartReplot", "Replot from server", lineButtons, 160, [this] {
       line_->Replot(
           SO("{axes:{yaxis:{min:0,max:24}},seriesColors:[\"#d62728\",\"#2ca02c\",\"#1f77b4\"]}"));
     });
-    Button("BtnChartImage", "Copy to image", 190, top + 336, 130,
+    Button("BtnChartImage", "Copy to image", lineButtons, 130,
            [this] { line_->ChartToImage(image_); });
 
-    // Bar chart.
-    auto* bar = Chart("ChartBar", 460, top, 320, 300);
+    // Bar chart: the library puts bars on a category axis.
+    auto* bar = Chart("ChartBar", page, 320, 300);
     bar->SetJQPlotData("[[[1,4],[2,7],[3,2],[4,9]]]");
     bar->GetJQPlotOptions()->GetTitle()->SetText("Orders");
     bar->GetJQPlotOptions()->GetSeriesDefaults()->SetRenderer(
@@ -65,8 +78,9 @@ class TChartPage : public TDemoPage {
     Axis(bar->GetJQPlotOptions(), TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 10);
 
     // Remote data: fetched from the GetData URL when the chart is drawn.
-    const int top2 = top + 380;
-    remote_ = Chart("ChartRemote", 16, top2, 420, 260);
+    TIWRegion* remoteBox =
+        ChartFlowBox(AForm, "ChartRemoteBox", page, TZQFlowLayout::TKind::Column, 8, 420, 300);
+    remote_ = Chart("ChartRemote", remoteBox, 420, 260);
     remote_->GetJQPlotOptions()->GetTitle()->SetText("Remote data");
     Axis(remote_->GetJQPlotOptions(), TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis, 0, 40);
     // The series is written point by point into the reply (no JSON tree):
@@ -92,12 +106,14 @@ class TChartPage : public TDemoPage {
                             w.EndArray();
                           });
         }));
-    Button("BtnChartData", "Change data on the server", 16, top2 + 268, 220, [this] {
+    TIWRegion* remoteButtons =
+        ChartFlowBox(AForm, "ChartRemoteButtons", remoteBox, TZQFlowLayout::TKind::Row, 8, 420, 30);
+    Button("BtnChartData", "Change data on the server", remoteButtons, 220, [this] {
       scale_ = scale_ == 1.0 ? 3.0 : 1.0;
       large_ = false;
       FetchRemote();
     });
-    Button("BtnChartLarge", "Load 200,000 points", 246, top2 + 268, 190, [this] {
+    Button("BtnChartLarge", "Load 200,000 points", remoteButtons, 190, [this] {
       large_ = true;
       FetchRemote();
     });
@@ -105,9 +121,9 @@ class TChartPage : public TDemoPage {
     // The image the line chart is copied into.
     image_ = Create<TIWZQJQImage>(form_);
     image_->SetName("ChartImage");
-    image_->SetParent(form_);
-    image_->SetBounds(460, top2, 420, 300);
-    return top2 + 320 - ATop;
+    image_->SetParent(page);
+    image_->SetBounds(0, 0, 420, 300);
+    return 32 + 720;
   }
 
  private:
@@ -124,11 +140,11 @@ class TChartPage : public TDemoPage {
     opts->PutB("resetAxes", true);
     remote_->Replot(opts);
   }
-  TIWZQJQPlot* Chart(const char* AName, int ALeft, int ATop, int AWidth, int AHeight) {
+  TIWZQJQPlot* Chart(const char* AName, TIWBaseControl* AParent, int AWidth, int AHeight) {
     auto* c = Create<TIWZQJQPlot>(form_);
     c->SetName(AName);
-    c->SetParent(form_);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
+    c->SetParent(AParent);
+    c->SetBounds(0, 0, AWidth, AHeight);
     return c;
   }
   static void Axis(TIWZQJQPlotOptions* AOptions, TIWZQJQPlotOptionsXYAxes AAxis, int AMin,
@@ -141,9 +157,9 @@ class TChartPage : public TDemoPage {
   TIWLabel* Label(const char* AName, const std::string& ACaption, int ALeft, int ATop, int AWidth) {
     return DemoLabel(*form_, AName, ACaption, ALeft, ATop, AWidth);
   }
-  void Button(const char* AName, const char* ACaption, int ALeft, int ATop, int AWidth,
+  void Button(const char* AName, const char* ACaption, TIWBaseControl* AParent, int AWidth,
               std::function<void()> AOnClick) {
-    DemoButton(*form_, AName, ACaption, ALeft, ATop, AWidth, std::move(AOnClick));
+    DemoButton(*form_, AName, ACaption, 0, 0, AWidth, std::move(AOnClick))->SetParent(AParent);
   }
 
   TDemoForm* form_ = nullptr;

@@ -7,12 +7,14 @@
 //   trend line, a canvas overlay line and an enhanced legend;
 // - a theme switcher: two themes and jqPlot's Default, activated from the
 //   server.
-// Documented in docs/components/chart.md.
+// The charts stand in a grid (host/flow.h): three columns on a desktop, one
+// on a phone. Documented in docs/components/chart.md.
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "components/chart/chart.h"
+#include "chartbox.h"
 #include "demoform.h"
 #include "host/application.h"
 
@@ -30,7 +32,11 @@ class TChartGalleryPage : public TDemoPage {
   int Build(TDemoForm& AForm, int ATop) override {
     form_ = &AForm;
     DemoLabel(AForm, "LblGalleryTitle", "Chart gallery", 16, ATop, 300);
-    top_ = ATop + 32;
+    // A grid of columns at least a chart wide: three on a desktop, one on a
+    // phone (host/flow.h).
+    grid_ = ChartFlowBox(AForm, "GalleryBox", form_, TZQFlowLayout::TKind::Grid, 16, 960, 600);
+    grid_->Top = ATop + 32;
+    grid_->Flow.MinColumnWidth = kWidth;
 
     // ---- series renderers
     auto* bar = Chart("GalBar", "Bar with point labels", "[[4,7,2,9]]");
@@ -85,14 +91,16 @@ class TChartGalleryPage : public TDemoPage {
     Renderer(ohlc, Series::jqprOHLCRenderer);
     ohlc->GetJQPlotOptions()->GetSeriesDefaults()->OHLCRendererOptions()->SetCandleStick(true);
 
+    TIWRegion* blockCell = Cell("GalBlockCell");
     block_ = Chart("GalBlock", "Block",
-                   "[[[1,2,\"one\"],[3,5,\"two\"],[5,3,\"three\"],[7,6,\"four\"]]]");
+                   "[[[1,2,\"one\"],[3,5,\"two\"],[5,3,\"three\"],[7,6,\"four\"]]]", blockCell);
     TIWZQJQPlotOptionsSeriesDefaults* blockSeries = block_->GetJQPlotOptions()->GetSeries()->Add();
     blockSeries->SetRenderer(Series::jqprBlockRenderer);
     XRange(block_, 0, 8);
     YRange(block_, 0, 8);
-    DemoButton(AForm, "BtnGalMoveBlock", "Move block 2", Left(), Top() + kHeight + 4, 140,
-               [blockSeries] { blockSeries->BlockRendererOptions()->MoveBlock(2, 6, 1, 0); });
+    DemoButton(AForm, "BtnGalMoveBlock", "Move block 2", 0, 0, 140,
+               [blockSeries] { blockSeries->BlockRendererOptions()->MoveBlock(2, 6, 1, 0); })
+        ->SetParent(blockCell);
 
     auto* mekko = Chart("GalMekko", "Mekko", "[[1,4,3],[3,2,5],[2,3,1]]");
     Renderer(mekko, Series::jqprMekkoRenderer);
@@ -168,33 +176,42 @@ class TChartGalleryPage : public TDemoPage {
       legend->GetJQPlotOptions()->GetSeries()->Add()->SetLabel_(name);
 
     // ---- themes
-    themed_ = Chart("GalTheme", "Themes", "[[[1,3],[2,6],[3,4],[4,7]]]");
+    TIWRegion* themeCell = Cell("GalThemeCell");
+    themed_ = Chart("GalTheme", "Themes", "[[[1,3],[2,6],[3,4],[4,7]]]", themeCell);
     TIWZQJQPlotThemeEngine* engine = themed_->GetJQThemeEngine();
     Theme(engine, "Night", "#303030", "#eeeeee");
     Theme(engine, "Ocean", "#d0e8ff", "#003366");
-    const int by = Top() + kHeight + 4;
-    DemoButton(AForm, "BtnGalThemeNight", "Night", Left(), by, 80,
-               [engine] { engine->ActivateTheme("Night"); });
-    DemoButton(AForm, "BtnGalThemeOcean", "Ocean", Left() + 88, by, 80,
-               [engine] { engine->ActivateTheme("Ocean"); });
-    DemoButton(AForm, "BtnGalThemeDefault", "Default", Left() + 176, by, 80,
-               [engine] { engine->ActivateTheme(-1); });
-    return Top() + kHeight + 40 - ATop;
+    TIWRegion* themeButtons = ChartFlowBox(AForm, "GalThemeButtons", themeCell,
+                                           TZQFlowLayout::TKind::Row, 8, kWidth, 30);
+    DemoButton(AForm, "BtnGalThemeNight", "Night", 0, 0, 80,
+               [engine] { engine->ActivateTheme("Night"); })
+        ->SetParent(themeButtons);
+    DemoButton(AForm, "BtnGalThemeOcean", "Ocean", 0, 0, 80,
+               [engine] { engine->ActivateTheme("Ocean"); })
+        ->SetParent(themeButtons);
+    DemoButton(AForm, "BtnGalThemeDefault", "Default", 0, 0, 80,
+               [engine] { engine->ActivateTheme(-1); })
+        ->SetParent(themeButtons);
+    return 32 + (count_ + kColumns - 1) / kColumns * (kHeight + 60);
   }
 
  private:
   static constexpr int kWidth = 300, kHeight = 220, kColumns = 3;
 
-  int Left() const { return 16 + (count_ - 1) % kColumns * (kWidth + 24); }
-  int Top() const { return top_ + (count_ - 1) / kColumns * (kHeight + 44); }
+  // A cell of the grid holding a chart and its buttons, one below the other.
+  TIWRegion* Cell(const char* AName) {
+    return ChartFlowBox(*form_, AName, grid_, TZQFlowLayout::TKind::Column, 4, kWidth,
+                        kHeight + 34);
+  }
 
-  // The next chart of the grid, with its title and data.
-  TIWZQJQPlot* Chart(const char* AName, const char* ATitle, const char* AData) {
+  // The next chart of the grid (or of a cell), with its title and data.
+  TIWZQJQPlot* Chart(const char* AName, const char* ATitle, const char* AData,
+                     TIWBaseControl* AParent = nullptr) {
     ++count_;
     auto* c = Create<TIWZQJQPlot>(form_);
     c->SetName(AName);
-    c->SetParent(form_);
-    c->SetBounds(Left(), Top(), kWidth, kHeight);
+    c->SetParent(AParent ? AParent : grid_);
+    c->SetBounds(0, 0, kWidth, kHeight);
     c->SetJQPlotData(AData);
     c->GetJQPlotOptions()->GetTitle()->SetText(ATitle);
     return c;
@@ -230,7 +247,7 @@ class TChartGalleryPage : public TDemoPage {
   TDemoForm* form_ = nullptr;
   TIWZQJQPlot* block_ = nullptr;
   TIWZQJQPlot* themed_ = nullptr;
-  int top_ = 0;
+  TIWRegion* grid_ = nullptr;
   int count_ = 0;
 };
 
