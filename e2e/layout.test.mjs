@@ -4,9 +4,6 @@
 // where it is (nothing lies over its centre) — the tour's Next button
 // included. Saves docs/screenshots/<name>-layout-phone.png and
 // <name>-layout-desktop.png of each page.
-//
-// The chart pages (chart, chartgallery) are skipped here: their layout and
-// their charts' resizing come with the chart branch.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
@@ -16,7 +13,6 @@ import { demoPagePath, startAll, watchErrors } from './lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shots = path.join(here, '..', 'docs', 'screenshots');
-const skipped = new Set(['chart', 'chartgallery']);  // with the chart branch
 const sizes = [
   { name: 'phone', width: 390, height: 844 },
   { name: 'desktop', width: 1366, height: 900 },
@@ -27,8 +23,7 @@ let pages;
 
 before(async () => {
   env = await startAll();
-  pages = (await (await fetch(env.demo.url + '/demo/pages.json')).json()).pages
-    .filter((p) => !skipped.has(p.name));
+  pages = (await (await fetch(env.demo.url + '/demo/pages.json')).json()).pages;
   await mkdir(shots, { recursive: true });
 });
 after(async () => { await env?.stop(); });
