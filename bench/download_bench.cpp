@@ -2,9 +2,12 @@
 // component's GetFile action of the embedded server and from nginx (Debian's
 // package, started here on 127.0.0.1 with a configuration written here, and
 // stopped at the end), with the same client: a plain socket reader that
-// discards what it reads. Prints
-//   download vs_nginx=<our throughput / nginx's>
-//   download rss_growth_kib=<peak resident size during our download - size before>
+// discards what it reads. Both servers run side by side; each round fetches
+// the file from ours, then from nginx, and the figure is the median over
+// kRounds rounds of the round's ratio, so that load from elsewhere on the
+// machine, which comes and goes, weighs on both alike. Prints
+//   download vs_nginx=<our throughput / nginx's, median of the rounds>
+//   download rss_growth_kib=<peak resident size during our downloads - size before>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -13,19 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "actionmap/map.h"
 #include "framework/startup.h"
-#include "bench_timing.h"
 #include "components/download/download.h"
 #include "host/application.h"
 #include "host/controls.h"
@@ -40,6 +44,18 @@ using namespace zq;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFileSize = 256ull << 20;
+constexpr int kRounds = 9;  // odd: the median is one round's
+
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 int FreePort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -180,7 +196,6 @@ int main() {
   options.Port = 0;
   options.Workers = 2;
   int ourPort = 0;
-  int status = 0;
   {
     TZQHTTPServer server([&](THTTPRequest& q, THTTPReply& r) { controller->HandleRequest(q, r); }, options);
     ourPort = server.Start();
@@ -204,45 +219,46 @@ int main() {
       return url;
     };
 
-    // Warm-up (page cache), then the measured runs; the peak resident size
-    // is taken over our first measured download.
-    Fetch(ourPort, nextUrl(), cookie);
-    long before = StatusKiB("VmRSS:");
-    ResetPeakRSS();
-    std::uint64_t got = 0;
-    double ours = benchtiming::Best(3, [&] {
-      std::string url = nextUrl();
-      TFetch f = Fetch(ourPort, url, cookie);
-      got = f.bodyBytes;
-      if (f.status != 200) status = f.status;
-    });
-    long peak = StatusKiB("VmHWM:");
-    server.Stop();
-    if (got != kFileSize || status) {
-      std::fprintf(stderr, "download bench: our server sent %llu bytes (status %d)\n",
-                   static_cast<unsigned long long>(got), status);
+    int nginxPort = FreePort();
+    TNginx nginx(dir / "nginx", root, nginxPort);
+    if (!nginx.Running()) {
+      std::fprintf(stderr, "download bench: nginx did not start (scripts/setup.sh installs it)\n");
       return 1;
     }
-
-    int nginxPort = FreePort();
-    double theirs = 0;
-    {
-      TNginx nginx(dir / "nginx", root, nginxPort);
-      if (!nginx.Running()) {
-        std::fprintf(stderr, "download bench: nginx did not start (scripts/setup.sh installs it)\n");
+    // Warm-up (page cache, both servers), then the rounds; the peak resident
+    // size is taken over our downloads.
+    Fetch(ourPort, nextUrl(), cookie);
+    Fetch(nginxPort, "/big.bin");
+    long before = StatusKiB("VmRSS:");
+    ResetPeakRSS();
+    std::vector<double> ratios, oursTimes, theirTimes;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string url = nextUrl();
+      TFetch f;
+      const double ours = Seconds([&] { f = Fetch(ourPort, url, cookie); });
+      if (f.status != 200 || f.bodyBytes != kFileSize) {
+        std::fprintf(stderr, "download bench: our server sent %llu bytes (status %d)\n",
+                     static_cast<unsigned long long>(f.bodyBytes), f.status);
         return 1;
       }
-      Fetch(nginxPort, "/big.bin");
-      std::uint64_t n = 0;
-      theirs = benchtiming::Best(3, [&] { n = Fetch(nginxPort, "/big.bin").bodyBytes; });
-      if (n != kFileSize) {
-        std::fprintf(stderr, "download bench: nginx sent %llu bytes\n", static_cast<unsigned long long>(n));
+      TFetch g;
+      const double theirs = Seconds([&] { g = Fetch(nginxPort, "/big.bin"); });
+      if (g.bodyBytes != kFileSize) {
+        std::fprintf(stderr, "download bench: nginx sent %llu bytes\n",
+                     static_cast<unsigned long long>(g.bodyBytes));
         return 1;
       }
+      ratios.push_back(theirs / ours);
+      oursTimes.push_back(ours);
+      theirTimes.push_back(theirs);
     }
+    long peak = StatusKiB("VmHWM:");
+    server.Stop();
+    const double ours = Median(oursTimes), theirs = Median(theirTimes);
     const double mb = static_cast<double>(kFileSize) / (1 << 20);
-    std::printf("# download 256 MiB: ours %.0f MB/s, nginx %.0f MB/s\n", mb / ours, mb / theirs);
-    std::printf("download vs_nginx=%.2f\n", theirs / ours);
+    std::printf("# download 256 MiB, median of %d rounds: ours %.0f MB/s, nginx %.0f MB/s\n",
+                kRounds, mb / ours, mb / theirs);
+    std::printf("download vs_nginx=%.2f\n", Median(ratios));
     std::printf("download rss_growth_kib=%ld\n", peak - before);
   }
   controller->EndAllSessions();

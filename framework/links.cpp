@@ -6,6 +6,7 @@
 #include "foundation/format.h"
 #include "foundation/jqcommon.h"
 #include "foundation/stringlist.h"
+#include "host/contentversion.h"
 #include "host/context.h"
 #include "host/http.h"
 #include "host/servercontroller.h"
@@ -138,7 +139,14 @@ std::string ZQGetLink(std::string_view base, std::string_view file, bool design,
   r += "/";
   r += base;
   r += file;
-  if (addVersion) r += "?v=" + ZQGetLibraryVersion();
+  if (addVersion) {
+    // The file's own version (a hash of its bytes) when it is in the web root.
+    std::string webPath(base);
+    webPath += file;
+    r += "?v=" + ZQContentVersion(gServerController ? std::string_view(gServerController->ContentPath)
+                                                    : std::string_view(),
+                                  webPath, ZQGetLibraryVersion());
+  }
   return r;
 }
 

@@ -198,6 +198,15 @@ std::string HeaderParam(std::string_view header, std::string_view name);
 // q is not 0; a gzip named with q=0 is refused whatever "*" says).
 bool AcceptsGzip(std::string_view accept);
 
+// The quality, in thousandths (0 to 1000), that Accept-Encoding `accept`
+// gives `coding`: its own q when it is named (the highest when named twice;
+// "x-gzip" names gzip), else the q of "*", else 0.
+int AcceptQuality(std::string_view accept, std::string_view coding);
+
+// Which of the precompressed copies there are ("br", "gzip") `accept` takes
+// best: the higher quality wins, brotli on a tie; "" when it takes neither.
+std::string_view ChooseEncoding(std::string_view accept, bool haveBrotli, bool haveGzip);
+
 class THTTPRequest {
  public:
   THTTPRequest();
@@ -307,6 +316,13 @@ class TFileReplyStream : public THTTPReplyStream {
   size_t Read(char* buffer, size_t size) override;
   uint64_t Length() const { return length_; }
   uint64_t FileSize() const { return fileSize_; }
+  // For a transport that sends the file itself (sendfile(2)): the open
+  // descriptor, the file offset of the next byte, the bytes still to send;
+  // Advance() counts bytes it sent.
+  int Descriptor() const { return fd_; }
+  uint64_t Position() const { return offset_ + sent_; }
+  uint64_t Left() const { return length_ - sent_; }
+  void Advance(uint64_t n) { sent_ += n < length_ - sent_ ? n : length_ - sent_; }
 
  private:
   int fd_ = -1;

@@ -13,6 +13,7 @@
 #include "foundation/properties.h"
 #include "foundation/stringlist.h"
 #include "host/application.h"
+#include "host/contentversion.h"
 #include "host/context.h"
 #include "host/controls.h"
 #include "host/http.h"
@@ -216,7 +217,8 @@ TIWServerController::~TIWServerController() {
 std::string TIWServerController::FileURL(std::string_view AFile) const {
   std::string base = URLBase;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + ScriptName + "/" + std::string(AFile) + "?v=" + FileVersion;
+  return base + ScriptName + "/" + std::string(AFile) + "?v=" +
+         ZQContentVersion(ContentPath, AFile, FileVersion);
 }
 
 std::string TIWServerController::CallbackURL() const {
@@ -796,37 +798,49 @@ bool TIWServerController::ServeStaticFile(THTTPRequest& req, THTTPReply& reply,
       std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(mtime));
   reply.SetContentType(mimeTypes_.TypeOf(rel));
   reply.SetHeader("Accept-Ranges", "bytes");
-  // A precompressed copy beside the file (NAME.gz, made by the web root's
-  // set-up, a plain file no older than NAME) goes to browsers that take gzip,
-  // whole (a range request gets the file itself).
+  // Precompressed copies beside the file (NAME.br, NAME.gz, made by the web
+  // root's set-up; plain files no older than NAME) go to browsers that take
+  // their coding, brotli first, whole (a range request gets the file itself).
   std::filesystem::path sent = file;
   uint64_t sentSize = size;
-  bool gzipped = false;
+  std::string_view coding;
   {
-    std::filesystem::path gz = file;
-    gz += ".gz";
-    const auto st = std::filesystem::symlink_status(gz, ec);
-    if (!ec && std::filesystem::is_regular_file(st)) {
+    auto copy = [&](const char* suffix, uint64_t& copySize) -> std::optional<std::filesystem::path> {
+      std::filesystem::path p = file;
+      p += suffix;
+      std::error_code e;
+      const auto st = std::filesystem::symlink_status(p, e);
+      if (e || !std::filesystem::is_regular_file(st)) return std::nullopt;
       reply.SetHeader("Vary", "Accept-Encoding");
-      const auto gzTime = std::filesystem::last_write_time(gz, ec);
-      const uint64_t gzSize = ec ? 0 : std::filesystem::file_size(gz, ec);
-      if (!ec && gzTime >= mtime && req.GetHeader("Range").empty() &&
-          AcceptsGzip(req.GetHeader("Accept-Encoding"))) {
-        sent = gz;
-        sentSize = gzSize;
-        gzipped = true;
-        reply.SetHeader("Content-Encoding", "gzip");
-      }
+      const auto t = std::filesystem::last_write_time(p, e);
+      if (e || t < mtime) return std::nullopt;
+      copySize = std::filesystem::file_size(p, e);
+      if (e) return std::nullopt;
+      return p;
+    };
+    uint64_t brSize = 0, gzSize = 0;
+    const auto br = copy(".br", brSize);
+    const auto gz = copy(".gz", gzSize);
+    if (req.GetHeader("Range").empty())
+      coding = ChooseEncoding(req.GetHeader("Accept-Encoding"), br.has_value(), gz.has_value());
+    if (coding == "br") {
+      sent = *br;
+      sentSize = brSize;
+    } else if (coding == "gzip") {
+      sent = *gz;
+      sentSize = gzSize;
     }
-    ec.clear();
+    if (!coding.empty()) reply.SetHeader("Content-Encoding", std::string(coding));
   }
+  const bool gzipped = !coding.empty();  // sent in a coding: no ranges of it
   if (req.QueryFields().Has("v")) {
     // A versioned URL names one content for good.
     reply.SetHeader("Cache-Control", "public, max-age=31536000, immutable");
   } else {
     // Others are checked on every use: Last-Modified and ETag, 304 when unchanged.
     const std::string etag = Format(
-        gzipped ? "\"%llx-%llx-gz\"" : "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+        coding == "br" ? "\"%llx-%llx-br\"" : gzipped ? "\"%llx-%llx-gz\"" : "\"%llx-%llx\"",
+        static_cast<unsigned long long>(size),
         static_cast<unsigned long long>(sysTime.time_since_epoch().count()));
     reply.SetHeader("Cache-Control", "no-cache");
     reply.SetHeader("Last-Modified", HTTPDate(sysTime));

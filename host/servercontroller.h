@@ -113,8 +113,10 @@ class TIWServerController : public TComponent {
   // code reads its feature level from it ("12." + level). The release is
   // ZQ_VERSION_STRING (foundation/zq_version.h, from the VERSION file).
   std::string Version = "12.2.14";
-  // The "?v=" of the files the host links (the runtime, jQuery): the library's
-  // version, so that every release makes browsers fetch the new files.
+  // The "?v=" of the files the host links (the runtime, jQuery) is a hash of
+  // the file's bytes (host/contentversion.h), so that a changed file is
+  // fetched anew; this, the library's version, when the file is not in
+  // ContentPath.
   std::string FileVersion = ZQ_VERSION_STRING;
   std::string ContentPath = "webroot";  // web root, static files
   std::string CacheDir = "cache";

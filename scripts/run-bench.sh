@@ -3,7 +3,9 @@
 # figures with a bound (another client's callback p99 beside 64 dripping
 # upload bodies: under 50 ms) and the chart benchmark's (data reply at least
 # as fast as the peer's, a 1,000,000-point reply under 16 MiB of added peak
-# memory) fail the run when they miss it, and so does a
+# memory), the download's (at least 0.9 of nginx's throughput) and the
+# first visit's (compressed, at most 0.45 of the bytes) fail the run when
+# they miss it, and so does a
 # figure the project tracks that no program printed (session_bench: the
 # memory an anonymous visit of the showcase keeps).
 set -euo pipefail
@@ -38,6 +40,19 @@ if grep -q '^chart data vs_rapidjson_httplib=' "$out"; then
     echo "bench: chart data rss_growth_kib_1m=${growth:-?} is not under 16 MiB"
     status=1
   fi
+fi
+# Downloads: at least 0.9 of nginx's throughput (the median of alternating
+# rounds); a first visit of the hello page: at most 0.45 of its bytes
+# without compression.
+dl=$(sed -n 's/^download vs_nginx=\([0-9.]*\)$/\1/p' "$out")
+if [ -z "$dl" ] || ! awk -v v="$dl" 'BEGIN { exit !(v >= 0.9) }'; then
+  echo "bench: download vs_nginx=${dl:-?} is under 0.9"
+  status=1
+fi
+fp=$(sed -n 's/^first_page_bytes vs_uncompressed=\([0-9.]*\)$/\1/p' "$out")
+if [ -z "$fp" ] || ! awk -v v="$fp" 'BEGIN { exit !(v <= 0.45) }'; then
+  echo "bench: first_page_bytes vs_uncompressed=${fp:-?} is over 0.45"
+  status=1
 fi
 for key in anon_session_kib; do
   if ! grep -q "^$key=" "$out"; then

@@ -9,7 +9,7 @@ APT_PACKAGES=(
   build-essential cmake g++ clang libclang-rt-14-dev ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev libboost-dev libpng-dev libcpp-httplib-dev libexpat1-dev zlib1g-dev
-  nodejs npm chromium chromium-driver nginx-light python3
+  nodejs npm chromium chromium-driver nginx-light python3 brotli
   libsqlite3-dev libpq-dev postgresql
 )
 

@@ -166,7 +166,8 @@ while IFS= read -r -d '' f; do
     changed=$((changed + 1))
   fi
   if command -v brotli >/dev/null && { [ ! -e "$f.br" ] || [ "$f" -nt "$f.br" ]; }; then
-    brotli -q 11 -f -o "$f.br" "$f" && touch -r "$f" "$f.br"
+    brotli -q 11 -f -o "$f.br.tmp" "$f" && touch -r "$f" "$f.br.tmp" && mv "$f.br.tmp" "$f.br"
+    changed=$((changed + 1))
   fi
 done < <(find . -path ./node_modules -prune -o -type f \( -name '*.js' -o -name '*.css' -o -name '*.svg' -o -name '*.html' -o -name '*.txt' \) -size +1k -print0)
 find . -path ./node_modules -prune -o -type f \( -name '*.gz' -o -name '*.br' \) -print0 |

@@ -204,6 +204,16 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     return rest;
   }
 
+  // A file reply (TFileReplyStream: static files, precompressed copies,
+  // downloads) goes from the file to the socket by sendfile(2), after the
+  // head, from the calling thread while the socket takes it and at most
+  // kFileBytesPerTurn at a time; when the socket is full, or the turn is
+  // used, the connection moves to the I/O side (MoveToIO) and waits there
+  // for room, so that a slow client holds no worker (sendfile.cpp).
+  static constexpr uint64_t kFileBytesPerTurn = 4 << 20;
+  void SendFileBody(const std::shared_ptr<StreamState>& st);
+  void WaitToSendFile(const std::shared_ptr<StreamState>& st);
+
   // Asks a worker for the next chunks of a streamed reply.
   void NextChunk(std::shared_ptr<StreamState> st);
 

@@ -83,6 +83,11 @@ void ServerConnection::WriteReply(THTTPReply& reply, std::shared_ptr<StreamState
     head += "Connection: keep-alive\r\n";
   head += "\r\n";
   Arm(opt_.WriteTimeoutSeconds);
+  if (streaming && !noBody && stream->length &&
+      dynamic_cast<TFileReplyStream*>(stream->source.get())) {
+    stream->prefix = std::move(head);
+    return SendFileBody(stream);
+  }
   if (streaming && !noBody) {
     MoveToIO();  // the I/O side sends it as the client takes it
     if (phase_ == Phase::Closed) return;
