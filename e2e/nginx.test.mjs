@@ -51,12 +51,16 @@ async function user(url) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   context.setDefaultTimeout(15000);
   const page = await context.newPage();
-  const u = { context, page, callbacks: [], dialogs: [], errors: [] };
+  const u = { context, page, callbacks: [], dialogs: [], errors: [], loads: 0 };
+  page.on('load', () => { u.loads++; });
   page.on('dialog', (d) => { u.dialogs.push(d.message()); d.accept().catch(() => {}); });
   page.on('pageerror', (e) => u.errors.push(e.message));
   page.on('response', (r) => { if (r.url().includes('/$/callback')) u.callbacks.push(r.status()); });
-  await page.goto(url);
+  const res = await page.goto(url);
+  const set = (await res.allHeaders())['set-cookie'] || '';
+  u.firstSession = (set.match(/ZQSESSION=([^;]+)/) || [])[1];
   await page.locator('#BTNAJAX').waitFor();
+  await page.waitForTimeout(1500);  // what the page posts by itself has arrived
   return u;
 }
 
@@ -106,6 +110,10 @@ test('two browsers stay on their processes; one process ends: only its browser r
     const id = await sessionOf(u);
     await clicks(u, 0, 50);
     assert.equal(await sessionOf(u), id, 'the same session all along');
+    // ... the one its first page made: no reload on the way.
+    assert.equal(id, u.firstSession);
+    assert.equal(u.loads, 1);
+    assert.deepEqual(u.dialogs, []);
     assert.deepEqual(u.callbacks, Array(50).fill(200));
   }
   assert.deepEqual(await processOfSession(await sessionOf(first), ports), [a.port]);
