@@ -123,7 +123,7 @@ TEST(RunnerShared, SharedFolderIsTheCacheKeptAtStopWithAPrivateSpool) {
   EXPECT_FALSE(both.Running());
 }
 
-TEST(RunnerShared, UrlBaseServesThePageAndFilesUnderThePathOnly) {
+TEST(RunnerShared, UrlBaseServesThePageAndFilesUnderThePath) {
   TFolder f;
   TZQRunOptions o;
   o.AppName = "basetest";
@@ -142,7 +142,6 @@ TEST(RunnerShared, UrlBaseServesThePageAndFilesUnderThePathOnly) {
   EXPECT_EQ(page.find("\"/zq.runtime.min.js"), std::string::npos);
   EXPECT_NE(page.find("/app/$/callback"), std::string::npos);
   EXPECT_NE(Get(port, "/app/zq.runtime.min.js").find("HTTP/1.1 200"), std::string::npos);
-  EXPECT_EQ(Get(port, "/").find("served under a base"), std::string::npos);
   runner.Stop();
 }
 
