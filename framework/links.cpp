@@ -152,7 +152,7 @@ std::string ZQGetLink(std::string_view base, std::string_view file, bool design,
 
 void ZQAddLinkFile(TIWPageContext40& page, std::string_view base, std::string_view file,
                    bool design) {
-  std::string url = ZQGetLink(base, file, design, true, false, false);
+  std::string url = ZQGetLink(base, file, design, true, false, true);
   if (!page.HasLinkFile(url)) page.AddLinkFile(url);
 }
 
@@ -163,7 +163,7 @@ void ZQAddLinkFile(TIWCompContext& context, std::string_view base, std::string_v
 
 void ZQAddJSLink(TIWPageContext40& page, std::string_view base, std::string_view file,
                  bool design) {
-  std::string url = ZQGetLink(base, file, design, true, false, false);
+  std::string url = ZQGetLink(base, file, design, true, false, true);
   if (!page.HasScriptFile(url)) page.AddScriptFile(url);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -64,12 +65,40 @@ constexpr TEnvName kEnvNames[] = {
     {"ZQ_WORKERS", "workers"},
     {"ZQ_DEBUG", "debug"},
     {"ZQ_CACHE_DIR", "cache_dir"},
+    {"ZQ_SHARED_FOLDER", "shared_folder"},
+    {"ZQ_URL_BASE", "url_base"},
     {"ZQ_THEME", "theme"},
     {"ZQ_MAX_REQUEST_SIZE", "max_request_size"},
     {"ZQ_MAX_UPLOAD_SIZE", "max_upload_size"},
     {"ZQ_SESSION_TIMEOUT", "session_timeout"},
     {"ZQ_DRAIN_SECONDS", "drain_seconds"},
 };
+
+// "/app", "/app/" and "app" give "/app"; "" and "/" the root. Letters,
+// digits and "-._~" in segments, none of them "." or "..": the text goes
+// into every URL the application writes.
+std::string URLBaseSetting(const std::string& AValue) {
+  std::string v = AValue;
+  while (!v.empty() && v.back() == '/') v.pop_back();
+  if (v.empty()) return {};
+  if (v[0] != '/') v.insert(v.begin(), '/');
+  size_t start = 1;
+  while (start <= v.size()) {
+    size_t end = v.find('/', start);
+    if (end == std::string::npos) end = v.size();
+    const std::string_view seg = std::string_view(v).substr(start, end - start);
+    bool plain = !seg.empty() && seg != "." && seg != "..";
+    for (char ch : seg)
+      if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '.' ||
+            ch == '_' || ch == '~'))
+        plain = false;
+    if (!plain)
+      throw EZQRunError("url_base: \"" + AValue +
+                        "\" is not a path such as /app (letters, digits, -._~ between slashes)");
+    start = end + 1;
+  }
+  return v;
+}
 
 void ReadConfigFile(TZQRunOptions& AOptions, const std::string& APath) {
   std::ifstream in(APath, std::ios::binary);
@@ -100,6 +129,11 @@ void ZQApplyRunSetting(TZQRunOptions& AOptions, std::string_view AKey, std::stri
     AOptions.Debug = Boolean(AKey, value);
   } else if (AKey == "cache_dir") {
     AOptions.CacheDir = value;
+  } else if (AKey == "shared_folder") {
+    if (value.empty()) throw EZQRunError("shared_folder: empty");
+    AOptions.SharedFolder = value;
+  } else if (AKey == "url_base") {
+    AOptions.URLBase = URLBaseSetting(value);
   } else if (AKey == "theme") {
     // A folder name of the web root's theme folder, never a path.
     if (value.empty() || value.find_first_of("/\\") != std::string::npos || value[0] == '.')
@@ -156,16 +190,19 @@ void ZQReadRunEnvironment(TZQRunOptions& AOptions,
 std::string ZQRunUsage(std::string_view AProgram) {
   return "usage: " + std::string(AProgram) +
          " [--port N] [--address ADDRESS] [--webroot DIR] [--config FILE] [--workers N] "
-         "[--debug]\n"
+         "[--debug] [--shared-folder DIR] [--url-base PATH]\n"
          "  --port N           port to listen on (0 picks a free one)\n"
          "  --address ADDRESS  address to listen on (default 127.0.0.1)\n"
          "  --webroot DIR      folder of the client files\n"
          "  --config FILE      settings, one \"name = value\" a line\n"
          "  --workers N        worker threads\n"
          "  --debug            plain (not minified) client files and multi-line scripts\n"
+         "  --shared-folder DIR  the folder the application's processes share (uploads,\n"
+         "                     downloads, image cache)\n"
+         "  --url-base PATH    serve the application under PATH (e.g. /app)\n"
          "Settings of the file and the environment (ZQ_<NAME>): port, address, webroot,\n"
-         "workers, debug, cache_dir, theme, max_request_size, max_upload_size,\n"
-         "session_timeout, drain_seconds; the command line wins over the environment,\n"
+         "workers, debug, cache_dir, shared_folder, url_base, theme, max_request_size,\n"
+         "max_upload_size, session_timeout, drain_seconds; the command line wins over the environment,\n"
          "which wins over the file.\n";
 }
 
@@ -196,7 +233,8 @@ bool ZQReadRunSettings(TZQRunOptions& AOptions, int argc, const char* const* arg
     }
     static constexpr std::pair<const char*, const char*> kValued[] = {
         {"--port", "port"},       {"--address", "address"}, {"--bind", "address"},
-        {"--webroot", "webroot"}, {"--workers", "workers"}, {"--config", nullptr}};
+        {"--webroot", "webroot"}, {"--workers", "workers"}, {"--config", nullptr},
+        {"--shared-folder", "shared_folder"}, {"--url-base", "url_base"}};
     const char* key = nullptr;
     bool known = false;
     for (const auto& [flag, k] : kValued)
@@ -250,9 +288,17 @@ TServerOptions ZQServerOptionsFor(const TIWServerController& AController,
   s.MaxUploadBytes = AController.MaxUploadSize;
   s.MaxFields = AController.MaxFields;
   s.ScriptName = AController.ScriptName;
-  // Large upload bodies are spooled beside the controller's cache.
-  s.SpoolDirectory = AController.CacheDir + "/spool";
+  // Large upload bodies are spooled beside the controller's cache; with a
+  // shared folder in a folder of this process only.
+  s.SpoolDirectory = AOptions.SharedFolder.empty() ? AController.CacheDir + "/spool"
+                                                   : ZQPrivateSpoolFolder(AOptions);
   return s;
+}
+
+std::string ZQPrivateSpoolFolder(const TZQRunOptions& AOptions) {
+  return (std::filesystem::temp_directory_path() /
+          (AOptions.AppName + "_spool_" + std::to_string(::getpid())))
+      .string();
 }
 
 // ---------------------------------------------------------------- runner
@@ -277,11 +323,25 @@ int TZQRunner::Start() {
     TIWServerController& c = *controller_;
     c.ContentPath = options_.WebRoot;
     c.JavaScriptDebug = options_.Debug;
-    ownCacheDir_ = options_.CacheDir.empty();
-    c.CacheDir = ownCacheDir_ ? (std::filesystem::temp_directory_path() /
-                                 (app + "_cache_" + std::to_string(::getpid())))
-                                    .string()
-                              : options_.CacheDir;
+    if (!options_.SharedFolder.empty() && !options_.CacheDir.empty())
+      throw EZQRunError("cache_dir and shared_folder name the same folder: give one of them");
+    ownCacheDir_ = options_.CacheDir.empty() && options_.SharedFolder.empty();
+    if (!options_.SharedFolder.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(options_.SharedFolder, ec);
+      if (!std::filesystem::is_directory(options_.SharedFolder))
+        throw EZQRunError("shared_folder: cannot make the folder \"" + options_.SharedFolder +
+                          "\"" + (ec ? ": " + ec.message() : std::string()));
+      // Absolute: the components' paths must not change with the working folder.
+      c.CacheDir = std::filesystem::absolute(options_.SharedFolder).lexically_normal().string();
+      ownSpoolDir_ = ZQPrivateSpoolFolder(options_);
+    } else {
+      c.CacheDir = ownCacheDir_ ? (std::filesystem::temp_directory_path() /
+                                   (app + "_cache_" + std::to_string(::getpid())))
+                                      .string()
+                                : options_.CacheDir;
+    }
+    c.URLBase = options_.URLBase;
     if (!options_.Theme.empty()) c.Theme = options_.Theme;
     if (options_.MaxRequestSize) c.MaxRequestSize = options_.MaxRequestSize;
     if (options_.MaxUploadSize) c.MaxUploadSize = options_.MaxUploadSize;
@@ -298,7 +358,7 @@ int TZQRunner::Start() {
     const int port = server_->Start();
     running_ = true;
     ZQLogEvent("start", app + ": serving http://" + options_.Address + ":" + std::to_string(port) +
-                            "/ (web root \"" + options_.WebRoot + "\")");
+                            options_.URLBase + "/ (web root \"" + options_.WebRoot + "\")");
     return port;
   } catch (const std::exception& e) {
     ZQLogEvent("start", app + ": cannot start: " + e.what(), true);
@@ -329,6 +389,11 @@ void TZQRunner::Stop() {
   if (ownCacheDir_) {
     std::error_code ec;
     std::filesystem::remove_all(controller_->CacheDir, ec);
+  }
+  if (!ownSpoolDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(ownSpoolDir_, ec);
+    ownSpoolDir_.clear();
   }
   server_.reset();
   controller_.reset();

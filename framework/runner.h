@@ -26,6 +26,8 @@
 //   --workers N       workers        ZQ_WORKERS
 //   --debug           debug          ZQ_DEBUG      (plain client files, multi-line scripts)
 //                     cache_dir      ZQ_CACHE_DIR
+//   --shared-folder D shared_folder  ZQ_SHARED_FOLDER (the cache folder of several processes)
+//   --url-base P      url_base       ZQ_URL_BASE   (the application under a path, "/app")
 //                     theme          ZQ_THEME      (a jQuery UI theme of the web root)
 //                     max_request_size / max_upload_size (bytes), session_timeout (seconds)
 //
@@ -57,6 +59,16 @@ struct TZQRunOptions {
   // The image and upload cache; empty: a folder of this run in the system's
   // temporary folder, removed at stop.
   std::string CacheDir;
+  // The folder several processes of the application share (behind a proxy
+  // that spreads the browsers over them): uploads, files offered for
+  // download and the image cache live under it, as under CacheDir, but it is
+  // made when missing and never removed at stop, and each process spools
+  // upload bodies in a private folder of its own. Empty: CacheDir as above.
+  // Not together with CacheDir.
+  std::string SharedFolder;
+  // The path the application is served under ("/app": pages at "/app/",
+  // callbacks, the action map and files below it); empty: the root.
+  std::string URLBase;
   int Workers = 8;
   bool Debug = false;
   // The jQuery UI theme every page links (a folder of the web root's theme
@@ -111,6 +123,11 @@ std::string ZQCheckWebRoot(const std::string& AWebRoot, bool ADebug, const std::
 
 // The server's options for a controller: address, port and workers from the
 // run options, every body and field limit from the controller.
+// The folder of upload bodies of this process when its cache is a shared
+// folder (in the system's temporary folder, named by the process; removed at
+// stop).
+std::string ZQPrivateSpoolFolder(const TZQRunOptions& AOptions);
+
 TServerOptions ZQServerOptionsFor(const TIWServerController& AController,
                                   const TZQRunOptions& AOptions);
 
@@ -145,6 +162,7 @@ class TZQRunner {
   bool running_ = false;
   bool libraryStarted_ = false;
   bool ownCacheDir_ = false;
+  std::string ownSpoolDir_;
 };
 
 // Reads the settings from argc/argv and the environment over ADefaults, runs

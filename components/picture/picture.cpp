@@ -45,10 +45,12 @@ std::string CacheFolder() {
   return dir;
 }
 
+// The URL base with one "/" after it ("/app/"), or "" (the URLs stay
+// relative, as without a base).
 std::string URLBase() {
   std::string base = gServerController ? gServerController->URLBase : std::string();
-  if (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base.empty() ? base : base + "/";
 }
 
 bool ReadFile(const std::string& path, std::string& out) {

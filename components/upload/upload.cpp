@@ -1,5 +1,9 @@
 #include "components/upload/upload.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -243,6 +247,12 @@ bool InsideWebRoot(const std::string& AFolder) {
 
 std::mutex gUploadStateLock;
 int gUploadSessionHook = 0;
+// Every process whose cache folder this is (several share one behind a
+// proxy) holds a shared lock on this file of the upload folder while the
+// library runs: a process that starts sweeps the folders only when it can
+// take the lock alone, since any other holder has live sessions there.
+constexpr char kProcessesLockFile[] = ".processes";
+int gProcessesLock = -1;
 
 }  // namespace
 
@@ -258,13 +268,19 @@ void ZQUploadFoldersStartup() {
   std::lock_guard<std::mutex> g(gUploadStateLock);
   if (gUploadSessionHook != 0) return;
   // The folders of an earlier run belong to no session of this one: their
-  // labels were random.
+  // labels were random. Those of another process that runs are its own.
   std::error_code ec;
   const fs::path root = CacheDirOf(nullptr) + "upload";
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+  fs::create_directories(root, ec);
+  const int lock = ::open((root / kProcessesLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const bool alone = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+  for (fs::directory_iterator it(root, ec), end; alone && !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() == kProcessesLockFile) continue;
     std::error_code rec;
     fs::remove_all(it->path(), rec);  // links are removed, not followed
   }
+  if (lock >= 0) ::flock(lock, LOCK_SH);
+  gProcessesLock = lock;
   gUploadSessionHook = RegisterSessionEndHook([](TIWApplication& ASession) {
     std::error_code rec;
     fs::remove_all(fs::path(ZQSessionUploadFolder(ASession)), rec);
@@ -275,6 +291,8 @@ void ZQUploadFoldersShutdown() {
   std::lock_guard<std::mutex> g(gUploadStateLock);
   if (gUploadSessionHook != 0) UnregisterSessionEndHook(gUploadSessionHook);
   gUploadSessionHook = 0;
+  if (gProcessesLock >= 0) ::close(gProcessesLock);  // and its lock with it
+  gProcessesLock = -1;
 }
 
 namespace {

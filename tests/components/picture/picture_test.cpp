@@ -155,7 +155,9 @@ TEST_F(PictureTest, CacheVarsTable) {
   GetCacheVars(false, "a.png", path, url, false, true);
   EXPECT_EQ(url, "/app/imgcache/a.png");
   GetCacheVars(false, "a.png", path, url, false, false);
-  EXPECT_EQ(url, "/appimgcache/a.png");
+  EXPECT_EQ(url, "/app/imgcache/a.png");  // under the base, not "/appimgcache"
+  GetCacheVars(true, "a.png", path, url, false, false);
+  EXPECT_EQ(url, "/app/userimgcache/" + app + "/a.png");
   GetCacheVars(true, "a.png", path, url, false, true);
   EXPECT_EQ(url, "/app/userimgcache/" + app + "/a.png");
 }

@@ -1,6 +1,9 @@
 // File upload control: option literal and templates, render script, script
 // operations, the stored-files input, and uploads through the action map.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -493,6 +496,32 @@ TEST(FileUpload, ASessionsFolderGoesWithItAndStaleOnesAtStartUp) {
   ZQUploadFoldersShutdown();
   ZQUploadFoldersStartup();
   EXPECT_FALSE(fs::exists(stale));
+}
+
+// Several processes share one cache folder behind a proxy: one that starts
+// while another runs leaves the other's session folders alone; the last one
+// alone sweeps what a process that ended left.
+TEST(FileUpload, AStartingProcessSweepsNoFolderOfAnotherThatRuns) {
+  Fixture fx;
+  fx.host.Controller().CacheDir = (fx.dir / "cache").string();
+  const fs::path upload = fx.dir / "cache" / "upload";
+  ZQUploadFoldersShutdown();
+  ZQUploadFoldersStartup();  // this process, on the shared folder
+  const fs::path live = upload / "fedcba9876543210fedcba98";
+  fs::create_directories(live);
+  std::ofstream(live / "theirs.bin") << "a file of a live session";
+  // Another process holds the folder as this one does (its own open file).
+  const int other = ::open((upload / ".processes").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+  ZQUploadFoldersShutdown();
+  ZQUploadFoldersStartup();  // this process restarts while the other runs
+  EXPECT_TRUE(fs::exists(live / "theirs.bin"));
+  ::close(other);  // the other process ends
+  ZQUploadFoldersShutdown();
+  ZQUploadFoldersStartup();
+  EXPECT_FALSE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(upload / ".processes"));
 }
 
 TEST(FileUpload, ARefusedRequestGetsTheFailureStatusAndBody) {
