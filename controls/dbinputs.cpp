@@ -138,12 +138,14 @@ bool TIWZQDBInput<TBase, TLink>::WriteField(const std::string& AText, std::strin
   }
   FWriting = false;
   FRestore = std::move(before);
+  FStartedEdit = started;
   return true;
 }
 
 template <class TBase, class TLink>
 bool TIWZQDBInput<TBase, TLink>::ParsePosted(std::string_view AText, std::string& AMessage) {
   FRestore.reset();
+  FShowedError = !this->IsValid();
   if (!TBase::ParsePosted(AText, AMessage)) return false;
   return WriteField(FieldTextOf(this->pending_), AMessage);
 }
@@ -153,6 +155,9 @@ void TIWZQDBInput<TBase, TLink>::CommitParsed() {
   FRestore.reset();
   TBase::CommitParsed();
   LoadFromField();  // as the field holds it ("5,5" in a number field is 5.5)
+  // The browser still shows the last refusal's message.
+  if (FShowedError) this->Invalidate();
+  FShowedError = false;
 }
 
 template <class TBase, class TLink>
@@ -161,9 +166,12 @@ void TIWZQDBInput<TBase, TLink>::ClearValue() {
   // value back.
   if (FRestore) {
     TField* f = FDataLink->Field();
-    FWriting = true;
+    FWriting = true;  // the control keeps its message
     try {
-      if (f) f->SetValue(*FRestore);
+      if (f && FStartedEdit)
+        f->DataSet()->Cancel();  // the edit this value started
+      else if (f)
+        f->SetValue(*FRestore);
     } catch (const EDatabaseError&) {
     }
     FWriting = false;

@@ -93,6 +93,8 @@ class TIWZQDBInput : public TBase, public IIWZQDBContainer {
   bool FWriting = false;
   // The field's value before the last write, until the value is committed.
   std::optional<TFieldValue> FRestore;
+  bool FStartedEdit = false;
+  bool FShowedError = false;
 };
 
 // Whether a field's text means "true": "1", "t", "true", "y", "yes" (any case).

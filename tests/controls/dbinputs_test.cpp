@@ -241,8 +241,36 @@ TEST_P(DbTest, AValueTheFieldRefusesIsShownInTheControlAndChangesNothing) {
   Change(host, "SINCE1", "30.02.2024");
   EXPECT_FALSE(p.since->IsValid());
   EXPECT_EQ(p.ds->FieldByName("since")->AsString(), "2024-02-29");
+  // Typing the field's own value again takes the message off the page.
+  auto back = host.Callback("SINCE1.DoOnAsyncChange", {{"SINCE1", "29.02.2024"}});
+  EXPECT_TRUE(p.since->IsValid());
+  const std::string since = UpdateOf(back, "SINCE1");
+  EXPECT_NE(since.find("value=\"29.02.2024\""), std::string::npos) << back.Body;
+  EXPECT_EQ(since.find("zq-dbinput-error"), std::string::npos) << since;
   p.ds->Post();
   EXPECT_EQ(QueryOne(*db, "SELECT name FROM people WHERE id = 1"), "Alice");
+}
+
+// The value went into the field (starting the edit) before the check ran:
+// the refusal takes it out again and leaves the dataset browsing.
+TEST(DBInputs, AServerCheckRefusalLeavesNoEditBehind) {
+  zqtest::TestDb db("sqlite");
+  CreateTables(db);
+  TForm p;
+  THostFixture host = MakeHost(db, p);
+  p.name->OnServerCheck = [](TIWZQCustomInput&, std::string& AMessage) {
+    AMessage = "Not <this> one";
+    return false;
+  };
+  Change(host, "NAME1", "Mallory");
+  EXPECT_EQ(p.name->ErrorMessage(), "Not <this> one");
+  EXPECT_EQ(p.ds->State(), dsBrowse);
+  EXPECT_EQ(p.ds->FieldByName("name")->AsString(), "Alice");
+  const std::string page = host.Form().RenderPage();
+  EXPECT_NE(page.find("<span id=\"NAME1_ERROR\" class=\"zq-dbinput-error\" role=\"alert\">Not &lt;this&gt; one</span>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("value=\"Mallory\""), std::string::npos);  // what the user typed, to correct it
 }
 
 TEST_P(DbTest, ReadOnlyDataNeitherRendersOpenNorTakesPostedValues) {
@@ -324,8 +352,8 @@ TEST(DBInputs, DeletedDatasetLeavesTheSourceAndControlUnbound) {
   EXPECT_EQ(p.name->Field(), nullptr);
   EXPECT_EQ(p.src->DataSet(), nullptr);
   EXPECT_NE(host.Form().RenderPage().find("id=\"NAME1_INPUT\" name=\"NAME1\" value=\"\""), std::string::npos);
-  // A control deleted before its source: the source forgets the link.
-  delete p.name;
+  // A control freed before its source: the source forgets the link.
+  Free(p.name);
   EXPECT_EQ(p.src->LinkCount(), 7);
 }
 
@@ -378,7 +406,7 @@ TEST_P(DbTest, LookupNarrowsByCallbackWithTermsTakenLiterally) {
                          {std::string("</script><b>\"Evil\""), std::string("EV")});
   p.countries->Refresh();
   const std::string evil = Fill(host, "evil");
-  EXPECT_NE(evil.find("[\"\\u003c/script>\\u003cb>\\\"Evil\\\"\",\"\\u003c/script>\\u003cb>\\\"Evil\\\" \\u00b7 EV\"]"),
+  EXPECT_NE(evil.find("[\"\\u003c\\/script>\\u003cb>\\\"Evil\\\"\",\"\\u003c\\/script>\\u003cb>\\\"Evil\\\" \\u00b7 EV\"]"),
             std::string::npos)
       << evil;
   EXPECT_EQ(evil.find("</script>"), std::string::npos);
