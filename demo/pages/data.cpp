@@ -161,6 +161,11 @@ class TDataPage : public TDemoPage {
     customers_.reset();
   }
 
+  // The detail form's controls sit at their places inside the panel: on a
+  // phone the example keeps its positions and scrolls sideways in its box
+  // (flowing, the panel's controls would land on the grid).
+  bool KeepsPositions() const override { return true; }
+
   int Build(TDemoForm& AForm, int ATop) override {
     form_ = &AForm;
     conn_ = std::make_unique<TSQLiteConnection>(DemoDatabase());
