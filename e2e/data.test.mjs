@@ -1,6 +1,6 @@
 // The "Data" page in chromium: a grid of customers a page at a time, the
-// selected customer's detail, the navigator and an action, over the demo's
-// SQLite database. What the database holds after a post is read back by the
+// selected customer's detail form of data-aware controls, the navigator and
+// an action, over the demo's SQLite database. What the database holds after a post is read back by the
 // server on a connection of its own and shown in the page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -30,7 +30,18 @@ async function openSession() {
 }
 
 const cell = (page, row, col) => page.textContent(`${GRID} tr[data-row="${row}"] td:nth-child(${col})`);
-const value = (page, field) => page.inputValue(`#EDITCUST_${field.toUpperCase()}`);
+const input = (field) => `#EDITCUST_${field.toUpperCase()}_INPUT`;
+const value = (page, field) => page.inputValue(input(field));
+const editing = (field) => `#EDITCUST_${field.toUpperCase()}.zq-datalink-editing`;
+const browsing = (field) => `#EDITCUST_${field.toUpperCase()}:not(.zq-datalink-editing)`;
+
+// Types into a data-aware control and leaves it: the change goes to the
+// server, which starts the edit when the dataset is browsing.
+async function setField(page, field, text) {
+  await page.fill(input(field), text);
+  await page.dispatchEvent(input(field), 'change');
+  await page.waitForSelector(editing(field));
+}
 
 async function selectRow(page, row) {
   await page.click(`${GRID} tr[data-row="${row}"]`);
@@ -55,8 +66,11 @@ test('selecting a row fills the detail; paging shows the next customers', async 
   assert.equal(await value(page, 'name'), await cell(page, 3, 2));
   assert.equal(await value(page, 'country'), await cell(page, 3, 3));
   assert.match(await page.textContent('#LBLCUSTORDERS'), /^Orders: [1-6], total \d+/);
-  // Browsing leaves the detail closed for typing.
-  assert.equal(await page.isDisabled('#EDITCUST_NAME'), true);
+  // Browsing leaves the detail open for typing, not yet editing.
+  assert.equal(await page.isDisabled(input('name')), false);
+  assert.equal(await page.locator('#PNLCUSTOMER .zq-datalink-editing').count(), 0);
+  assert.match(await value(page, 'email'), /^[A-Z][a-zé]+\.4@example\.com$/);
+  assert.match(await value(page, 'since'), /^20\d\d-\d\d-\d\d$/);
   await page.click(`${GRID} .zq-dbgrid-pager button[data-page="1"]`);
   await page.waitForSelector(`${GRID} tr[data-row="10"]`);
   assert.equal(await page.textContent(`${GRID} .zq-dbgrid-pageinfo`), 'Page 2 of 30');
@@ -75,30 +89,34 @@ test('selecting a row fills the detail; paging shows the next customers', async 
   assert.deepEqual(errors, []);
 });
 
-test('edit and post change the database; cancel restores the values', async () => {
+test('changing a field starts the edit, post changes the database; cancel restores the values', async () => {
   const { page, errors, callbacks, close } = await openSession();
   await selectRow(page, 5);
   const before = await value(page, 'name');
-  await press(page, 'edit');
-  await page.waitForSelector('#EDITCUST_NAME:not([disabled])');
-  assert.equal(await page.isDisabled(nav('next')), true);
   const hostile = 'Zoë <b>bold</b> & "quoted" \'x\'; DROP TABLE customers;--';
-  await page.fill('#EDITCUST_NAME', hostile);
-  await page.fill('#EDITCUST_CITY', 'Graz');
+  await setField(page, 'name', hostile);
+  await page.waitForSelector(editing('city'));  // the whole form edits the row
+  assert.equal(await page.isDisabled(nav('next')), true);
+  await setField(page, 'city', 'Graz');
+  await page.check(input('vip'));
+  await setField(page, 'since', '2021-07-04');
   await press(page, 'post');
   const db = await stored(page, 'Zoë');
-  assert.equal(db, `Stored: ${hostile} | ${await value(page, 'country')} | Graz | ${await value(page, 'balance')}`);
-  await page.waitForSelector('#EDITCUST_NAME[disabled]');
+  assert.equal(db, `Stored: ${hostile} | ${await value(page, 'country')} | Graz | ${await value(page, 'balance')} | ` +
+    `${await value(page, 'email')} | 2021-07-04 | 1`);
+  await page.waitForSelector(browsing('name'));
+  assert.equal(await page.textContent('#LBLCUSTVIP'), 'VIP customer');
   assert.equal(await cell(page, 5, 2), hostile);
   assert.equal(await page.locator(`${GRID} b`).count(), 0);
   assert.notEqual(before, hostile);
 
   await press(page, 'edit');
-  await page.waitForSelector('#EDITCUST_NAME:not([disabled])');
-  await page.fill('#EDITCUST_NAME', 'Never stored');
+  await page.waitForSelector(editing('name'));
+  await page.fill(input('name'), 'Never stored');
+  await page.dispatchEvent(input('name'), 'change');
   await press(page, 'cancel');
-  await page.waitForSelector('#EDITCUST_NAME[disabled]');
-  assert.equal(await value(page, 'name'), hostile);
+  await page.waitForSelector(browsing('name'));
+  await page.waitForFunction((v) => document.querySelector('#EDITCUST_NAME_INPUT').value === v, hostile);
   assert.equal(await cell(page, 5, 2), hostile);
   assert.ok(callbacks.every((s) => s === 200), String(callbacks));
   await page.close();
@@ -109,18 +127,20 @@ test('edit and post change the database; cancel restores the values', async () =
 test('insert adds a customer and delete removes it; a refused value keeps the edit and says why', async () => {
   const { page, errors, close } = await openSession();
   await press(page, 'insert');
-  await page.waitForSelector('#EDITCUST_NAME:not([disabled])');
+  await page.waitForSelector(editing('name'));
   assert.equal(await value(page, 'name'), '');
-  await page.fill('#EDITCUST_NAME', 'Nora Inserted');
-  await page.fill('#EDITCUST_COUNTRY', 'Austria');
-  await page.fill('#EDITCUST_BALANCE', '-3');  // the table's check refuses it
+  await setField(page, 'name', 'Nora Inserted');
+  await page.selectOption(input('country'), 'Austria');
+  await page.waitForFunction(() => document.querySelector('#EDITCUST_COUNTRY_INPUT').value === 'Austria');
+  await setField(page, 'balance', '-3');  // the table's check refuses it
   await press(page, 'post');
   await page.waitForSelector('#NAVCUSTOMERS .zq-dbcontrol-error');
-  assert.equal(await page.isDisabled('#EDITCUST_NAME'), false);
+  assert.equal(await page.locator(editing('name')).count(), 1);
   assert.equal(await value(page, 'name'), 'Nora Inserted');
-  await page.fill('#EDITCUST_BALANCE', '12.5');
+  await setField(page, 'balance', '12.5');
   await press(page, 'post');
-  assert.match(await stored(page, 'Nora Inserted'), /^Stored: Nora Inserted \| Austria \| \(null\) \| 12\.5$/);
+  assert.match(await stored(page, 'Nora Inserted'),
+    /^Stored: Nora Inserted \| Austria \| \(null\) \| 12\.5 \| \(null\) \| \(null\) \| 0$/);
   assert.equal(await page.locator('#NAVCUSTOMERS .zq-dbcontrol-error').count(), 0);
   const pages = await page.textContent(`${GRID} .zq-dbgrid-pageinfo`);
   assert.match(pages, / of 31$/);
@@ -142,17 +162,17 @@ test('two sessions edit one row: the second post is told the row changed', async
     for (const s of [a, b]) {
       await selectRow(s.page, 7);
       await press(s.page, 'edit');
-      await s.page.waitForSelector('#EDITCUST_CITY:not([disabled])');
+      await s.page.waitForSelector(editing('city'));
     }
-    await a.page.fill('#EDITCUST_CITY', 'First city');
+    await setField(a.page, 'city', 'First city');
     await press(a.page, 'post');
     await stored(a.page, 'First city');
-    await b.page.fill('#EDITCUST_CITY', 'Second city');
+    await setField(b.page, 'city', 'Second city');
     await press(b.page, 'post');
     await b.page.waitForSelector('#NAVCUSTOMERS .zq-dbcontrol-error');
     assert.match(await b.page.textContent('#NAVCUSTOMERS .zq-dbcontrol-error'), /changed|deleted/i);
     // B keeps its edit; the database keeps A's value.
-    assert.equal(await b.page.isDisabled('#EDITCUST_CITY'), false);
+    assert.equal(await b.page.locator(editing('city')).count(), 1);
     assert.equal(await value(b.page, 'city'), 'Second city');
     await press(b.page, 'cancel');
     await press(b.page, 'refresh');

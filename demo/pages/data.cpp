@@ -1,6 +1,7 @@
-// Data: a grid of customers a page at a time, the detail of the selected
-// customer, a navigator and an action, over a SQLite database the demo
-// creates and seeds when it starts.
+// Data: a grid of customers a page at a time, a detail form of data-aware
+// controls for the selected customer (a lookup of countries that narrows as
+// you type among them), a navigator and an action, over a SQLite database the
+// demo creates and seeds when it starts.
 //
 // Each session has its own connection and dataset over the one database, so
 // a row changed by another session since it was read is reported on post,
@@ -17,6 +18,7 @@
 
 #include "components/contextmenu/contextmenu.h"
 #include "components/dbcontrols/dbcontrols.h"
+#include "controls/dblookup.h"
 #include "data/actions.h"
 #include "data/sqldataset.h"
 #include "data/sqlite/sqliteconnection.h"
@@ -42,7 +44,9 @@ const std::string& DemoDatabase() {
     db.ExecuteScript(
         "PRAGMA journal_mode=WAL;"
         "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL, country TEXT, city TEXT,"
-        " balance NUMERIC NOT NULL DEFAULT 0 CHECK (balance >= 0), vip INTEGER NOT NULL DEFAULT 0);"
+        " balance NUMERIC NOT NULL DEFAULT 0 CHECK (balance >= 0), vip INTEGER NOT NULL DEFAULT 0,"
+        " email TEXT, since DATE);"
+        "CREATE TABLE countries (code TEXT PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
         "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL REFERENCES customers(id)"
         " ON DELETE CASCADE, ordered TEXT NOT NULL, amount NUMERIC NOT NULL);"
         "BEGIN;");
@@ -60,6 +64,11 @@ const std::string& DemoDatabase() {
                  {std::string(first[i % 10]) + " " + last[(i / 10) % 10], place[0], place[1],
                   std::to_string(next() % 5000) + "." + std::to_string(10 + next() % 90),
                   std::to_string(next() % 7 == 0 ? 1 : 0)});
+      char since[16];
+      std::snprintf(since, sizeof since, "20%02u-%02u-%02u", 15 + next() % 10, 1 + next() % 12, 1 + next() % 28);
+      db.Execute("UPDATE customers SET email = ?, since = ? WHERE id = ?",
+                 {std::string(first[i % 10]) + "." + std::to_string(i + 1) + "@example.com", std::string(since),
+                  std::to_string(i + 1)});
       for (unsigned o = 0, n = 1 + next() % 6; o < n; ++o) {
         char date[16];
         std::snprintf(date, sizeof date, "2024-%02u-%02u", 1 + next() % 12, 1 + next() % 28);
@@ -67,6 +76,14 @@ const std::string& DemoDatabase() {
                    {std::to_string(i + 1), std::string(date), std::to_string(5 + next() % 400) + ".00"});
       }
     }
+    // The lookup's list: more countries than it shows at once.
+    const char* countries[][2] = {
+        {"AT", "Austria"}, {"BE", "Belgium"},  {"CH", "Switzerland"}, {"CZ", "Czechia"},  {"DE", "Germany"},
+        {"DK", "Denmark"}, {"ES", "Spain"},    {"FI", "Finland"},     {"FR", "France"},   {"GR", "Greece"},
+        {"HU", "Hungary"}, {"IE", "Ireland"},  {"IS", "Iceland"},     {"IT", "Italy"},    {"JP", "Japan"},
+        {"LU", "Luxembourg"}, {"NL", "Netherlands"}, {"NO", "Norway"}, {"PL", "Poland"}, {"PT", "Portugal"},
+        {"RO", "Romania"}, {"SE", "Sweden"},   {"SI", "Slovenia"},    {"SK", "Slovakia"}, {"GB", "United Kingdom"}};
+    for (const auto* c : countries) db.Execute("INSERT INTO countries (code, name) VALUES (?, ?)", {c[0], c[1]});
     db.ExecuteScript("COMMIT;");
     std::atexit([] {
       for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
@@ -129,7 +146,6 @@ class TDetailLink : public TDataLink {
 
  protected:
   void DataEvent(TDataEvent AEvent, std::intptr_t AInfo) override;
-  void UpdateData() override;
 
  private:
   TDataPage* page_;
@@ -139,11 +155,19 @@ class TDataPage : public TDemoPage {
  public:
   ~TDataPage() override {
     link_.SetDataSource(nullptr);
+    countrySource_.reset();
+    countries_.reset();
     source_.reset();
     customers_.reset();
   }
 
+  // The detail form's controls sit at their places inside the panel: on a
+  // phone the example keeps its positions and scrolls sideways in its box
+  // (flowing, the panel's controls would land on the grid).
+  bool KeepsPositions() const override { return true; }
+
   int Build(TDemoForm& AForm, int ATop) override {
+    form_ = &AForm;
     conn_ = std::make_unique<TSQLiteConnection>(DemoDatabase());
     customers_.reset(Create<TSQLDataSet>(nullptr));
     customers_->SetConnection(conn_.get());
@@ -166,25 +190,31 @@ class TDataPage : public TDemoPage {
     nav_->SetDataSource(source_.get());
     nav_->SetBounds(16, ATop + 340, 700, 60);
 
-    // The detail: a panel whose context menu holds the action's item.
+    // The detail: a panel of data-aware controls (they show the current row
+    // and write what the user changes into it, starting the edit) whose
+    // context menu holds the action's item.
     detail_ = Create<TIWZQJSContainer>(&AForm);
     detail_->SetName("PnlCustomer");
     detail_->SetParent(&AForm);
     detail_->SetBounds(552, ATop, 380, 330);
-    int y = 8;
-    for (const char* field : {"name", "country", "city", "balance"}) {
-      auto* l = Create<TIWLabel>(&AForm);
-      l->SetName(std::string("LblCust_") + field);
-      l->SetParent(detail_);
-      l->SetCaption(field);
-      l->SetBounds(8, y + 4, 80, 24);
-      auto* e = Create<TIWEdit>(&AForm);
-      e->SetName(std::string("EditCust_") + field);
-      e->SetParent(detail_);
-      e->SetBounds(96, y, 260, 24);
-      edits_.push_back({field, e});
-      y += 32;
-    }
+    countries_.reset(Create<TSQLDataSet>(nullptr));
+    countries_->SetConnection(conn_.get());
+    countries_->SetTableName("countries");
+    countries_->SetOrderBy("name");
+    countrySource_.reset(Create<TDataSource>(nullptr));
+    countrySource_->SetDataSet(countries_.get());
+    Field<TIWZQDBEdit>("name", "Name", 8, 8);
+    Field<TIWZQDBEdit>("email", "E-mail", 196, 8);
+    Field<TIWZQDBEdit>("city", "City", 8, 58);
+    Field<TIWZQDBNumberInput>("balance", "Balance", 196, 58)->Min = 0;
+    auto* country = Field<TIWZQDBLookupSelect>("country", "Country", 8, 108);
+    country->SetListSource(countrySource_.get());
+    country->SetListFieldNames("name,code");
+    country->SetListSelectFieldName("name");
+    country->MaxItems = 8;
+    Field<TIWZQDBDateInput>("since", "Customer since", 196, 108);
+    Field<TIWZQDBCheckBox>("vip", "VIP", 196, 162);
+    int y = 196;
     vipLabel_ = Create<TIWLabel>(&AForm);
     vipLabel_->SetName("LblCustVip");
     vipLabel_->SetParent(detail_);
@@ -192,7 +222,8 @@ class TDataPage : public TDemoPage {
     orders_ = Create<TIWLabel>(&AForm);
     orders_->SetName("LblCustOrders");
     orders_->SetParent(detail_);
-    orders_->SetBounds(8, y + 32, 350, 24);
+    orders_->SetBounds(8, y + 28, 350, 24);
+    y -= 8;
 
     // The action: its caption and enabled state follow the row; two buttons
     // and a context-menu item take them over.
@@ -214,24 +245,17 @@ class TDataPage : public TDemoPage {
     stored_ = DemoLabel(AForm, "LblCustStored", "Nothing posted yet", 16, ATop + 410, 900);
 
     link_.SetDataSource(source_.get());
+    countries_->Open();
     customers_->Open();
     Show();
     return 450;
   }
 
-  // The current row into the detail; the edits open only while editing.
+  // What the detail's labels and the action say about the current row (the
+  // data-aware controls follow the row themselves).
   void Show() {
-    if (writing_) return;  // the edits hold the values being written
     TDataSet* ds = customers_.get();
     const bool active = ds && ds->Active();
-    const bool editing = active && (ds->State() == dsEdit || ds->State() == dsInsert);
-    for (auto& [field, edit] : edits_) {
-      edit->SetText(active ? ds->FieldByName(field)->AsString() : std::string());
-      if (edit->Enabled != editing) {
-        edit->Enabled = editing;
-        edit->Invalidate();
-      }
-    }
     const bool onRow = active && !ds->IsEmpty() && ds->State() == dsBrowse;
     const bool isVip = active && ds->FieldByName("vip")->AsString() == "1";
     vipLabel_->SetCaption(isVip ? "VIP customer" : "Regular customer");
@@ -247,26 +271,10 @@ class TDataPage : public TDemoPage {
     }
   }
 
-  // The edits into the fields (a value the field refuses raises, naming it).
-  void Write() {
-    writing_ = true;
-    struct Done {
-      TDataPage* p;
-      ~Done() {
-        p->writing_ = false;
-        p->Show();
-      }
-    } done{this};
-    for (auto& [field, edit] : edits_) {
-      TField* f = customers_->FieldByName(field);
-      if (f->AsString() != edit->GetText()) f->SetEditText(edit->GetText());
-    }
-  }
-
   // What the database holds for the row just posted, read on a new connection.
   void Posted() {
     TSQLiteConnection check(DemoDatabase());
-    TQueryResult r = check.Query("SELECT name, country, city, balance FROM customers WHERE id = ?",
+    TQueryResult r = check.Query("SELECT name, country, city, balance, email, since, vip FROM customers WHERE id = ?",
                                  {customers_->FieldByName("id")->Value()});
     if (r.Rows.empty()) return stored_->SetCaption("The row is not in the database");
     std::string s = "Stored:";
@@ -276,6 +284,20 @@ class TDataPage : public TDemoPage {
   }
 
  private:
+  // A data-aware control of the detail, at its place in the panel.
+  template <class T>
+  T* Field(const char* AField, const char* ACaption, int ALeft, int ATop) {
+    auto* c = Create<T>(form_);
+    c->SetName(std::string("EditCust_") + AField);
+    c->SetParent(detail_);
+    c->Caption = ACaption;
+    c->StyleRenderOptions.RenderAbsolute = true;
+    c->SetBounds(ALeft, ATop, 176, 46);
+    c->SetDataSource(source_.get());
+    c->SetDataField(AField);
+    return c;
+  }
+
   void ToggleVip() {
     TDataSet* ds = customers_.get();
     try {
@@ -295,20 +317,19 @@ class TDataPage : public TDemoPage {
   TIWZQDBGrid* grid_ = nullptr;
   TIWZQDBNavigator* nav_ = nullptr;
   TIWZQJSContainer* detail_ = nullptr;
-  std::vector<std::pair<std::string, TIWEdit*>> edits_;
+  Owned<TSQLDataSet> countries_;
+  Owned<TDataSource> countrySource_;
+  TDemoForm* form_ = nullptr;
   TIWLabel* vipLabel_ = nullptr;
   TIWLabel* orders_ = nullptr;
   TIWLabel* stored_ = nullptr;
   TAction* vip_ = nullptr;
-  bool writing_ = false;
 };
 
 void TDetailLink::DataEvent(TDataEvent AEvent, std::intptr_t AInfo) {
   TDataLink::DataEvent(AEvent, AInfo);
   if (AEvent != deUpdateRecord && AEvent != deCheckBrowseMode) page_->Show();
 }
-
-void TDetailLink::UpdateData() { page_->Write(); }
 
 }  // namespace
 
