@@ -1,4 +1,6 @@
 // The plain host controls: label, button, edit (host/controls.h).
+#include <utility>
+
 #include "foundation/html.h"
 #include "host/application.h"
 #include "host/context.h"
@@ -41,10 +43,18 @@ std::unique_ptr<TIWHTMLTag> TIWButton::RenderHTML(TIWCompContext& AContext) {
   std::string name = HTMLName();
   if (OnAsyncClick) {
     std::string cb = name + ".DoOnAsyncClick";
-    tag->AddStringParam("onclick", "executeAjaxEvent(\"\", null, " + JSString(cb) + ", true, null, true); return false;");
+    tag->AddStringParam("onclick", "executeAjaxEvent(\"\"" + asyncClickUrlScript_ + ", null, " + JSString(cb) +
+                                       ", true, null, true); return false;");
     if (TIWApplication* app = AContext.WebApplication()) {
-      TIWCallback* entry = app->CallBacks().Register(cb, [this](TStringList&) {
-        if (OnAsyncClick) OnAsyncClick(this);
+      TIWCallback* entry = app->CallBacks().Register(cb, [this](TStringList& AParams) {
+        if (!OnAsyncClick) return;
+        // The parameters are readable only while the handler runs.
+        struct Reset {
+          const TStringList*& Slot;
+          ~Reset() { Slot = nullptr; }
+        } reset{asyncClickParams_};
+        asyncClickParams_ = &AParams;
+        OnAsyncClick(this);
       });
       callbackApp_ = app;
       callbackName_ = entry->Name();
@@ -60,6 +70,12 @@ void TIWButton::BeforeDestruction() {
     if (TIWCallback* cb = callbackApp_->CallBacks().Find(callbackName_)) cb->SetHandler([](TStringList&) {});
   callbackApp_ = nullptr;
   TIWBaseControl::BeforeDestruction();
+}
+
+void TIWButton::SetAsyncClickUrlScript(std::string AScript) {
+  if (AScript == asyncClickUrlScript_) return;
+  asyncClickUrlScript_ = std::move(AScript);
+  Invalidate();
 }
 
 void TIWButton::Submit(const std::string& AValue) {
@@ -105,8 +121,9 @@ void TIWEdit::SetValue(const std::string& AValue) {
       if ((ch & 0xC0) != 0x80) units += ch >= 0xF0 ? 2 : 1;
     if (units > static_cast<size_t>(MaxLength)) return;
   }
-  text_ = AValue;  // the browser already shows it: no refresh
+  oldText_ = std::exchange(text_, AValue);  // the browser already shows it: no refresh
   if (OnChange) OnChange(this);
+  oldText_.clear();
 }
 
 }  // namespace zq
