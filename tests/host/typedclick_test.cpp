@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "events/hostevents.h"
+#include "foundation/stringlist.h"
 #include "host/context.h"
 #include "host/log.h"
 #include "host/testing.h"
