@@ -18,11 +18,11 @@ class TIWButton;
 
 // A click: the modifier keys held and where the pointer was, in CSS pixels
 // from the window's top left corner (0, 0 for a click by keyboard).
-#define ZQ_CLICK_FIELDS(X)                                       \
-  X(bool, ShiftKey, "shiftKey", "!!event.shiftKey")              \
-  X(bool, CtrlKey, "ctrlKey", "!!event.ctrlKey")                 \
-  X(bool, AltKey, "altKey", "!!event.altKey")                    \
-  X(bool, MetaKey, "metaKey", "!!event.metaKey")                 \
+#define ZQ_CLICK_FIELDS(X)                                        \
+  X(bool, ShiftKey, "shiftKey", "!!event.shiftKey")               \
+  X(bool, CtrlKey, "ctrlKey", "!!event.ctrlKey")                  \
+  X(bool, AltKey, "altKey", "!!event.altKey")                     \
+  X(bool, MetaKey, "metaKey", "!!event.metaKey")                  \
   X(ZQPixels, ClientX, "clientX", "Math.round(event.clientX||0)") \
   X(ZQPixels, ClientY, "clientY", "Math.round(event.clientY||0)")
 ZQ_TYPED_EVENT(TClickEvent, ZQ_CLICK_FIELDS)

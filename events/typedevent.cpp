@@ -161,8 +161,8 @@ bool ZQConvertEventPixels(std::string_view AText, int& AValue, std::string& ARea
   int v = 0;
   if (!ConvertInteger(AText, v, AReason)) return false;
   if (v < -kZQMaxEventPixels || v > kZQMaxEventPixels) {
-    AReason = "outside -" + std::to_string(kZQMaxEventPixels) + ".." +
-              std::to_string(kZQMaxEventPixels);
+    AReason =
+        "outside -" + std::to_string(kZQMaxEventPixels) + ".." + std::to_string(kZQMaxEventPixels);
     return false;
   }
   AValue = v;

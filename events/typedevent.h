@@ -182,8 +182,7 @@ class TZQEventField {
       case TZQEventFieldType::ftPixels:
         return ZQConvertEventPixels(AText, AEvent.*std::get<int E::*>(FMember), AReason);
       case TZQEventFieldType::ftElementId:
-        return ZQConvertEventElementId(AText, AEvent.*std::get<std::string E::*>(FMember),
-                                       AReason);
+        return ZQConvertEventElementId(AText, AEvent.*std::get<std::string E::*>(FMember), AReason);
       case TZQEventFieldType::ftElementIds:
         return ZQConvertEventElementIds(
             AText, AEvent.*std::get<std::vector<std::string> E::*>(FMember), AReason);
@@ -298,8 +297,7 @@ void ZQSetTypedEvent(TIWZQFunc* AFunc, TZQTypedHandler<E> AHandler) {
 
 // ---- the declaration macro
 
-#define ZQ_EVENT_MEMBER_(TYPE, Name, Param, Script) \
-  ::zq::TZQEventRowType<TYPE>::Member Name{};
+#define ZQ_EVENT_MEMBER_(TYPE, Name, Param, Script) ::zq::TZQEventRowType<TYPE>::Member Name{};
 #define ZQ_EVENT_FIELD_(TYPE, Name, Param, Script) \
   ::zq::TZQEventField<ZQSelf>::Make<TYPE>(Param, Script, &ZQSelf::Name),
 

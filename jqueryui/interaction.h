@@ -44,9 +44,9 @@ class IIWZQJQInteractionOwner {
 // outside its form rejects the event with a log line.
 
 // Drag "stop": where the element was left.
-#define ZQ_DRAG_STOP_FIELDS(X)                                     \
-  X(ZQPixels, Left, "left", "Math.round(ui.position.left)")        \
-  X(ZQPixels, Top, "top", "Math.round(ui.position.top)")           \
+#define ZQ_DRAG_STOP_FIELDS(X)                                        \
+  X(ZQPixels, Left, "left", "Math.round(ui.position.left)")           \
+  X(ZQPixels, Top, "top", "Math.round(ui.position.top)")              \
   X(ZQPixels, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)") \
   X(ZQPixels, OffsetTop, "offsetTop", "Math.round(ui.offset.top)")
 ZQ_TYPED_EVENT(TDragStopEvent, ZQ_DRAG_STOP_FIELDS)
@@ -61,7 +61,7 @@ ZQ_TYPED_EVENT(TDragStopEvent, ZQ_DRAG_STOP_FIELDS)
   X(ZQPixels, Top, "top", "Math.round(ui.position.top)")
 ZQ_TYPED_EVENT(TResizeStopEvent, ZQ_RESIZE_STOP_FIELDS)
 // Drop: the id of the element dropped and where its helper was let go.
-#define ZQ_DROP_FIELDS(X)                                              \
+#define ZQ_DROP_FIELDS(X)                                             \
   X(ZQElementId, Dragged, "dragged", "ui.draggable.attr('id') || ''") \
   X(ZQPixels, Left, "left", "Math.round(ui.position.left)")           \
   X(ZQPixels, Top, "top", "Math.round(ui.position.top)")              \
@@ -71,8 +71,8 @@ ZQ_TYPED_EVENT(TDropEvent, ZQ_DROP_FIELDS)
 // Sort "update": the ids of the sortable's items in their new order (a list
 // field: a JSON array, each element an element id, at most 10000) and the
 // id of the item moved.
-#define ZQ_SORT_UPDATE_FIELDS(X)                                         \
-  X(ZQElementIds, Order, "order", "$(this).sortable('toArray')")        \
+#define ZQ_SORT_UPDATE_FIELDS(X)                                 \
+  X(ZQElementIds, Order, "order", "$(this).sortable('toArray')") \
   X(ZQElementId, Item, "item", "ui.item.attr('id') || ''")
 ZQ_TYPED_EVENT(TSortUpdateEvent, ZQ_SORT_UPDATE_FIELDS)
 

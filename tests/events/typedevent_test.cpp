@@ -304,9 +304,9 @@ TEST(TypedEventConvert, NarrowedRowTypes) {
 }
 
 // A row type is a member of the plain type whose field converts narrowly.
-#define ZQ_NARROW_TEST_FIELDS(X)         \
-  X(ZQPixels, Left, "left", "l")         \
-  X(ZQElementId, Id, "id", "i")          \
+#define ZQ_NARROW_TEST_FIELDS(X) \
+  X(ZQPixels, Left, "left", "l") \
+  X(ZQElementId, Id, "id", "i")  \
   X(ZQElementIds, Ids, "ids", "s")
 ZQ_TYPED_EVENT(TNarrowTestEvent, ZQ_NARROW_TEST_FIELDS)
 static_assert(std::is_same_v<decltype(TNarrowTestEvent::Left), int>);

@@ -119,8 +119,8 @@ struct InteractionFixture : Fixture {
                     "x" + n(e.OriginalHeight) + " at " + n(e.Left) + "," + n(e.Top));
     });
     box->OnDrop([this, n](const TDropEvent& e) {
-      got.push_back("drop " + e.Dragged + " " + n(e.Left) + "," + n(e.Top) + " " +
-                    n(e.OffsetLeft) + "," + n(e.OffsetTop));
+      got.push_back("drop " + e.Dragged + " " + n(e.Left) + "," + n(e.Top) + " " + n(e.OffsetLeft) +
+                    "," + n(e.OffsetTop));
       EXPECT_EQ(e.Sender, box);
     });
     box->OnSortUpdate([this](const TSortUpdateEvent& e) {

@@ -100,7 +100,8 @@ TEST(HostTypedClick, AFieldThatDoesNotConvertReachesNoHandler) {
   const std::vector<Bad> cases = {
       {"shiftKey", "1", "parameter \"shiftKey\" (boolean) is not true or false: \"1\""},
       {"clientX", "NaN", "parameter \"clientX\" (pixels) is not an integer: \"NaN\""},
-      {"clientY", "2000000", "parameter \"clientY\" (pixels) is outside -1000000..1000000: \"2000000\""},
+      {"clientY", "2000000",
+       "parameter \"clientY\" (pixels) is outside -1000000..1000000: \"2000000\""},
       {"clientX", "1e9", "parameter \"clientX\" (pixels) is not an integer: \"1e9\""},
       {"metaKey", nullptr, "parameter \"metaKey\" (boolean) is missing"},
   };
