@@ -66,6 +66,12 @@ const char* ZQEventFieldTypeName(TZQEventFieldType AType) {
       return "JSON";
     case TZQEventFieldType::ftStringArray:
       return "array of texts";
+    case TZQEventFieldType::ftPixels:
+      return "pixels";
+    case TZQEventFieldType::ftElementId:
+      return "element id";
+    case TZQEventFieldType::ftElementIds:
+      return "array of element ids";
   }
   return "value";
 }
@@ -147,6 +153,55 @@ bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue
     }
     r.push_back(item->AsString());
   }
+  AValue = std::move(r);
+  return true;
+}
+
+bool ZQConvertEventPixels(std::string_view AText, int& AValue, std::string& AReason) {
+  int v = 0;
+  if (!ConvertInteger(AText, v, AReason)) return false;
+  if (v < -kZQMaxEventPixels || v > kZQMaxEventPixels) {
+    AReason =
+        "outside -" + std::to_string(kZQMaxEventPixels) + ".." + std::to_string(kZQMaxEventPixels);
+    return false;
+  }
+  AValue = v;
+  return true;
+}
+
+bool ZQIsElementId(std::string_view AText) {
+  if (AText.empty()) return true;
+  if (AText.size() > kZQMaxElementIdLength) return false;
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!letter(AText[0])) return false;
+  for (char c : AText)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != ':' && c != '.')
+      return false;
+  return true;
+}
+
+bool ZQConvertEventElementId(std::string_view AText, std::string& AValue, std::string& AReason) {
+  if (!ZQIsElementId(AText)) {
+    AReason = "not an element id";
+    return false;
+  }
+  AValue.assign(AText);
+  return true;
+}
+
+bool ZQConvertEventElementIds(std::string_view AText, std::vector<std::string>& AValue,
+                              std::string& AReason) {
+  std::vector<std::string> r;
+  if (!ZQConvertEventText(AText, r, AReason)) return false;
+  if (r.size() > kZQMaxElementIds) {
+    AReason = "longer than " + std::to_string(kZQMaxElementIds) + " elements";
+    return false;
+  }
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (!ZQIsElementId(r[i])) {
+      AReason = "not a list of element ids (element " + std::to_string(i) + ")";
+      return false;
+    }
   AValue = std::move(r);
   return true;
 }

@@ -30,6 +30,16 @@
 // Field types: int, std::int64_t, double, bool, std::string, ISuperObject
 // (any JSON value) and std::vector<std::string> (a JSON array of texts). The
 // last two are sent by the browser as JSON.stringify of the expression.
+// Three row types narrow a member's values further (the member keeps the
+// plain type):
+//   ZQPixels      int: a position or size in CSS pixels, an integer within
+//                 -kZQMaxEventPixels..kZQMaxEventPixels;
+//   ZQElementId   std::string: an element's id, "" (the element has none) or
+//                 an ASCII letter then letters, digits, "_", "-", ":", ".",
+//                 at most kZQMaxElementIdLength characters in all;
+//   ZQElementIds  std::vector<std::string>: a JSON array (sent as
+//                 JSON.stringify) of at most kZQMaxElementIds element ids,
+//                 each of that form; one bad element rejects the list.
 //
 // Conversion is strict: an integer is an optional "-" and digits within the
 // type's range, a number is finite, a boolean is "true" or "false", a JSON
@@ -45,6 +55,7 @@
 // parameters into a typed struct.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +73,7 @@ class TObject;
 class TStringList;
 class TIWZQFunc;
 
+// The first seven in the order of the member types of TZQEventField::Member.
 enum class TZQEventFieldType {
   ftInteger,
   ftInt64,
@@ -69,11 +81,45 @@ enum class TZQEventFieldType {
   ftBoolean,
   ftString,
   ftJSon,
-  ftStringArray
+  ftStringArray,
+  ftPixels,
+  ftElementId,
+  ftElementIds
 };
 
-// "integer", "64-bit integer", "number", "boolean", "text", "JSON", "array of texts".
+// "integer", "64-bit integer", "number", "boolean", "text", "JSON", "array of
+// texts", "pixels", "element id", "array of element ids".
 const char* ZQEventFieldTypeName(TZQEventFieldType AType);
+
+// The bounds of the narrowed row types.
+inline constexpr int kZQMaxEventPixels = 1000000;
+inline constexpr std::size_t kZQMaxElementIdLength = 128;
+inline constexpr std::size_t kZQMaxElementIds = 10000;
+
+// The row types (see the file comment) and the member type each gives.
+struct ZQPixels {};
+struct ZQElementId {};
+struct ZQElementIds {};
+template <class T>
+struct TZQEventRowType {
+  using Member = T;
+  static constexpr int kNarrowed = -1;
+};
+template <>
+struct TZQEventRowType<ZQPixels> {
+  using Member = int;
+  static constexpr int kNarrowed = static_cast<int>(TZQEventFieldType::ftPixels);
+};
+template <>
+struct TZQEventRowType<ZQElementId> {
+  using Member = std::string;
+  static constexpr int kNarrowed = static_cast<int>(TZQEventFieldType::ftElementId);
+};
+template <>
+struct TZQEventRowType<ZQElementIds> {
+  using Member = std::vector<std::string>;
+  static constexpr int kNarrowed = static_cast<int>(TZQEventFieldType::ftElementIds);
+};
 
 // One conversion per field type: true and the value set when the text fits,
 // else false and the reason (the value untouched).
@@ -85,6 +131,12 @@ bool ZQConvertEventText(std::string_view AText, std::string& AValue, std::string
 bool ZQConvertEventText(std::string_view AText, ISuperObject& AValue, std::string& AReason);
 bool ZQConvertEventText(std::string_view AText, std::vector<std::string>& AValue,
                         std::string& AReason);
+// The narrowed conversions.
+bool ZQConvertEventPixels(std::string_view AText, int& AValue, std::string& AReason);
+bool ZQIsElementId(std::string_view AText);
+bool ZQConvertEventElementId(std::string_view AText, std::string& AValue, std::string& AReason);
+bool ZQConvertEventElementIds(std::string_view AText, std::vector<std::string>& AValue,
+                              std::string& AReason);
 
 // One field of event E.
 template <class E>
@@ -95,27 +147,56 @@ class TZQEventField {
 
   template <class T>
   TZQEventField(const char* AParam, const char* AScript, T E::*AMember)
-      : FParam(AParam), FScript(AScript), FMember(AMember) {}
+      : FParam(AParam), FScript(AScript), FMember(AMember) {
+    FType = static_cast<TZQEventFieldType>(FMember.index());
+  }
+  // A field of a narrowed row type (ZQPixels, ZQElementId, ZQElementIds).
+  template <class T>
+  TZQEventField(const char* AParam, const char* AScript, T E::*AMember, TZQEventFieldType AType)
+      : TZQEventField(AParam, AScript, AMember) {
+    FType = AType;
+  }
+  // The field of the row (TYPE, member): the narrowed form for the row types.
+  template <class Row, class T>
+  static TZQEventField Make(const char* AParam, const char* AScript, T E::*AMember) {
+    if constexpr (TZQEventRowType<Row>::kNarrowed >= 0)
+      return TZQEventField(AParam, AScript, AMember,
+                           static_cast<TZQEventFieldType>(TZQEventRowType<Row>::kNarrowed));
+    else
+      return TZQEventField(AParam, AScript, AMember);
+  }
 
   // The request parameter's name.
   const char* Param() const { return FParam; }
   // The client expression, evaluated in the event's script.
   const char* Script() const { return FScript; }
-  TZQEventFieldType Type() const { return static_cast<TZQEventFieldType>(FMember.index()); }
+  TZQEventFieldType Type() const { return FType; }
   // Sent as JSON.stringify(expression).
   bool SendJSon() const {
-    return Type() == TZQEventFieldType::ftJSon || Type() == TZQEventFieldType::ftStringArray;
+    return FType == TZQEventFieldType::ftJSon || FType == TZQEventFieldType::ftStringArray ||
+           FType == TZQEventFieldType::ftElementIds;
   }
 
   bool Convert(E& AEvent, std::string_view AText, std::string& AReason) const {
-    return std::visit([&](auto m) { return ZQConvertEventText(AText, AEvent.*m, AReason); },
-                      FMember);
+    switch (FType) {
+      case TZQEventFieldType::ftPixels:
+        return ZQConvertEventPixels(AText, AEvent.*std::get<int E::*>(FMember), AReason);
+      case TZQEventFieldType::ftElementId:
+        return ZQConvertEventElementId(AText, AEvent.*std::get<std::string E::*>(FMember), AReason);
+      case TZQEventFieldType::ftElementIds:
+        return ZQConvertEventElementIds(
+            AText, AEvent.*std::get<std::vector<std::string> E::*>(FMember), AReason);
+      default:
+        return std::visit([&](auto m) { return ZQConvertEventText(AText, AEvent.*m, AReason); },
+                          FMember);
+    }
   }
 
  private:
   const char* FParam;
   const char* FScript;
   Member FMember;
+  TZQEventFieldType FType;
 };
 
 template <class E>
@@ -216,8 +297,9 @@ void ZQSetTypedEvent(TIWZQFunc* AFunc, TZQTypedHandler<E> AHandler) {
 
 // ---- the declaration macro
 
-#define ZQ_EVENT_MEMBER_(TYPE, Name, Param, Script) TYPE Name{};
-#define ZQ_EVENT_FIELD_(TYPE, Name, Param, Script) {Param, Script, &ZQSelf::Name},
+#define ZQ_EVENT_MEMBER_(TYPE, Name, Param, Script) ::zq::TZQEventRowType<TYPE>::Member Name{};
+#define ZQ_EVENT_FIELD_(TYPE, Name, Param, Script) \
+  ::zq::TZQEventField<ZQSelf>::Make<TYPE>(Param, Script, &ZQSelf::Name),
 
 // Declares struct E with a Sender, one member per row and Fields().
 #define ZQ_TYPED_EVENT(E, FIELDS) ZQ_TYPED_EVENT_EX(E, FIELDS)

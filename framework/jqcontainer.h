@@ -21,7 +21,6 @@
 #include <string>
 
 #include "events/jqevents.h"
-#include "events/typedevent.h"
 #include "framework/scriptcontainer.h"
 #include "jqueryui/effect.h"
 #include "jqueryui/interaction.h"
@@ -31,29 +30,9 @@ namespace zq {
 // The largest coordinate or size the host takes from the browser.
 inline constexpr int kZQMaxCoordinate = 1000000;
 
-// The typed arguments of the interactions' events. Positions are CSS pixels
-// rounded to integers, relative to the offset parent (Left, Top) or to the
-// document (a drop's OffsetLeft, OffsetTop).
-#define ZQ_DRAG_STOP_FIELDS(X)                         \
-  X(int, Left, "left", "Math.round(ui.position.left)") \
-  X(int, Top, "top", "Math.round(ui.position.top)")
-ZQ_TYPED_EVENT(TDragStopEvent, ZQ_DRAG_STOP_FIELDS)
-#define ZQ_RESIZE_STOP_FIELDS(X)                      \
-  X(int, Width, "width", "Math.round(ui.size.width)") \
-  X(int, Height, "height", "Math.round(ui.size.height)")
-ZQ_TYPED_EVENT(TResizeStopEvent, ZQ_RESIZE_STOP_FIELDS)
-// Dragged: the id of the element dropped ("" when it has none).
-#define ZQ_DROP_FIELDS(X)                                             \
-  X(std::string, Dragged, "dragged", "ui.draggable.attr('id') || ''") \
-  X(int, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)")      \
-  X(int, OffsetTop, "offsetTop", "Math.round(ui.offset.top)")
-ZQ_TYPED_EVENT(TDropEvent, ZQ_DROP_FIELDS)
-// Order: the ids of the sortable's items in their new order; Item: the id of
-// the item moved.
-#define ZQ_SORT_UPDATE_FIELDS(X)                                             \
-  X(std::vector<std::string>, Order, "order", "$(this).sortable('toArray')") \
-  X(std::string, Item, "item", "ui.item.attr('id') || ''")
-ZQ_TYPED_EVENT(TSortUpdateEvent, ZQ_SORT_UPDATE_FIELDS)
+// The interactions' typed events (TDragStopEvent, TResizeStopEvent,
+// TDropEvent, TSortUpdateEvent) are declared beside their options, in
+// jqueryui/interaction.h.
 
 class TIWZQJQContainer : public TIWZQJSContainer, public IIWZQJQInteractionOwner {
   ZQ_CLASS(TIWZQJQContainer, TIWZQJSContainer)

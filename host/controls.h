@@ -37,6 +37,7 @@ class TIWContainerContext;
 class TIWHTMLTag;
 class TIWPageContext40;
 class TIWLayoutMgr;
+class TStringList;
 struct THTTPFile;
 
 // The script that gives the client runtime the handler texts of a render
@@ -499,13 +500,16 @@ class TIWLabel : public TIWBaseControl {
 };
 
 // The typed arguments of the host controls' events: the control that fired,
-// and for a change the text the browser posted (already the control's).
+// and for a change the text the browser posted (already the control's) and
+// the text before it. The callback click with the modifier keys and the
+// pointer position is TClickEvent (events/hostevents.h).
 struct TIWClickEvent {
   TObject* Sender = nullptr;
 };
 struct TIWChangeEvent {
   TObject* Sender = nullptr;
   std::string Text;
+  std::string OldText;
 };
 using TIWClickHandler = std::function<void(const TIWClickEvent&)>;
 using TIWChangeHandler = std::function<void(const TIWChangeEvent&)>;
@@ -534,6 +538,15 @@ class TIWButton : public TIWBaseControl, public IIWSubmitControl {
   // Typed forms of OnClick and OnAsyncClick (replacing the handler).
   void SetOnClick(TIWClickHandler AHandler) { OnClick = ClickEvent(std::move(AHandler)); }
   void SetOnAsyncClick(TIWClickHandler AHandler) { OnAsyncClick = ClickEvent(std::move(AHandler)); }
+  // What the callback click sends besides the callback's own fields: a
+  // script string expression appended to the callback URL (for example
+  // +"&a="+encodeURIComponent(event.shiftKey)), with `event` the click. The
+  // typed click of events/hostevents.h sets it from its field rows.
+  void SetAsyncClickUrlScript(std::string AScript);
+  const std::string& GetAsyncClickUrlScript() const { return asyncClickUrlScript_; }
+  // The parameters of the callback click while OnAsyncClick runs (null
+  // outside it).
+  const TStringList* AsyncClickParams() const { return asyncClickParams_; }
 
   std::unique_ptr<TIWHTMLTag> RenderHTML(TIWCompContext& AContext) override;
   void Submit(const std::string& AValue) override;
@@ -548,6 +561,8 @@ class TIWButton : public TIWBaseControl, public IIWSubmitControl {
   }
   std::string caption_;
   std::string submitParam_;
+  std::string asyncClickUrlScript_;
+  const TStringList* asyncClickParams_ = nullptr;
   TIWApplication* callbackApp_ = nullptr;
   std::string callbackName_;
 };
@@ -568,11 +583,11 @@ class TIWEdit : public TIWBaseControl, public IIWInputControl {
   bool NonEditableAsLabel = false;
   bool GetEditable() const override { return Editable && Enabled; }
   TNotifyEvent OnChange;  // the posted value differs from the text
-  // Typed form of OnChange (replacing the handler): the new text.
+  // Typed form of OnChange (replacing the handler): the new and the old text.
   void SetOnChange(TIWChangeHandler AHandler) {
     OnChange = ZQTypedNotifyEvent(std::move(AHandler), [](TObject* ASender) {
       auto* edit = static_cast<TIWEdit*>(ASender);
-      return TIWChangeEvent{ASender, edit->GetText()};
+      return TIWChangeEvent{ASender, edit->GetText(), edit->oldText_};
     });
   }
 
@@ -582,6 +597,7 @@ class TIWEdit : public TIWBaseControl, public IIWInputControl {
 
  private:
   std::string text_;
+  std::string oldText_;  // the text before the posted one, while OnChange runs
 };
 
 }  // namespace zq

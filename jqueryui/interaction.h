@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "events/typedevent.h"
 #include "foundation/properties.h"
 #include "jqueryui/optionset.h"
 
@@ -32,6 +33,48 @@ class IIWZQJQInteractionOwner {
   // Adds ADelta to the control's z-index.
   virtual void ChangeZIndex(int ADelta) = 0;
 };
+
+// ---------------------------------------------------------------- typed events
+
+// The typed arguments of the interactions' events (the container's
+// OnDragStop, OnResizeStop, OnDrop and OnSortUpdate). Positions and sizes are
+// CSS pixels rounded to integers (ZQPixels: within -1000000..1000000), Left /
+// Top relative to the offset parent, OffsetLeft / OffsetTop to the document.
+// Ids are element ids (ZQElementId: "" when the element has none); a value
+// outside its form rejects the event with a log line.
+
+// Drag "stop": where the element was left.
+#define ZQ_DRAG_STOP_FIELDS(X)                                        \
+  X(ZQPixels, Left, "left", "Math.round(ui.position.left)")           \
+  X(ZQPixels, Top, "top", "Math.round(ui.position.top)")              \
+  X(ZQPixels, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)") \
+  X(ZQPixels, OffsetTop, "offsetTop", "Math.round(ui.offset.top)")
+ZQ_TYPED_EVENT(TDragStopEvent, ZQ_DRAG_STOP_FIELDS)
+// Resize "stop": the new size, the size before the resize, and the position
+// (a resize from the left or top edge moves the element).
+#define ZQ_RESIZE_STOP_FIELDS(X)                                                      \
+  X(ZQPixels, Width, "width", "Math.round(ui.size.width)")                            \
+  X(ZQPixels, Height, "height", "Math.round(ui.size.height)")                         \
+  X(ZQPixels, OriginalWidth, "originalWidth", "Math.round(ui.originalSize.width)")    \
+  X(ZQPixels, OriginalHeight, "originalHeight", "Math.round(ui.originalSize.height)") \
+  X(ZQPixels, Left, "left", "Math.round(ui.position.left)")                           \
+  X(ZQPixels, Top, "top", "Math.round(ui.position.top)")
+ZQ_TYPED_EVENT(TResizeStopEvent, ZQ_RESIZE_STOP_FIELDS)
+// Drop: the id of the element dropped and where its helper was let go.
+#define ZQ_DROP_FIELDS(X)                                             \
+  X(ZQElementId, Dragged, "dragged", "ui.draggable.attr('id') || ''") \
+  X(ZQPixels, Left, "left", "Math.round(ui.position.left)")           \
+  X(ZQPixels, Top, "top", "Math.round(ui.position.top)")              \
+  X(ZQPixels, OffsetLeft, "offsetLeft", "Math.round(ui.offset.left)") \
+  X(ZQPixels, OffsetTop, "offsetTop", "Math.round(ui.offset.top)")
+ZQ_TYPED_EVENT(TDropEvent, ZQ_DROP_FIELDS)
+// Sort "update": the ids of the sortable's items in their new order (a list
+// field: a JSON array, each element an element id, at most 10000) and the
+// id of the item moved.
+#define ZQ_SORT_UPDATE_FIELDS(X)                                 \
+  X(ZQElementIds, Order, "order", "$(this).sortable('toArray')") \
+  X(ZQElementId, Item, "item", "ui.item.attr('id') || ''")
+ZQ_TYPED_EVENT(TSortUpdateEvent, ZQ_SORT_UPDATE_FIELDS)
 
 // ---------------------------------------------------------------- enumerations
 

@@ -4,7 +4,7 @@
 # "### Name" heading and one table row per field, as docs/components/events.md
 # shows them. Run from the source dir.
 set -euo pipefail
-for h in $(grep -rl --include='*.h' -E '^ZQ_TYPED_EVENT(_EX)?\(' events framework components controls 2>/dev/null | sort); do
+for h in $(grep -rl --include='*.h' -E '^ZQ_TYPED_EVENT(_EX)?\(' events jqueryui framework components controls 2>/dev/null | sort); do
   grep -hE '^ZQ_TYPED_EVENT(_EX)?\(' "$h" | sed -E 's/^ZQ_TYPED_EVENT(_EX)?\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+).*/\2 \3/' |
     while read -r event fields; do
       echo "### $event"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "events/browserparams.h"
@@ -269,6 +270,76 @@ TEST(TypedEventConvert, IntegerTexts) {
   EXPECT_FALSE(b);
   EXPECT_FALSE(ZQConvertEventText("True", b, why));
   EXPECT_FALSE(ZQConvertEventText("1", b, why));
+}
+
+TEST(TypedEventConvert, NarrowedRowTypes) {
+  std::string why;
+  int px = 5;
+  EXPECT_TRUE(ZQConvertEventPixels("-1000000", px, why));
+  EXPECT_EQ(px, -1000000);
+  EXPECT_TRUE(ZQConvertEventPixels("1000000", px, why));
+  EXPECT_FALSE(ZQConvertEventPixels("1000001", px, why));
+  EXPECT_EQ(why, "outside -1000000..1000000");
+  EXPECT_FALSE(ZQConvertEventPixels("2147483647", px, why));
+  EXPECT_FALSE(ZQConvertEventPixels("NaN", px, why));
+  EXPECT_EQ(why, "not an integer");
+  EXPECT_EQ(px, 1000000);  // untouched on failure
+
+  for (const char* ok : {"", "A", "ui-id-3", "a:b.c_d", "Z9"}) EXPECT_TRUE(ZQIsElementId(ok)) << ok;
+  for (const char* bad : {"1A", "-a", "_a", "a b", "a\"", "a<", "\xC3\xA9", "a/b", "a#b"})
+    EXPECT_FALSE(ZQIsElementId(bad)) << bad;
+  EXPECT_TRUE(ZQIsElementId(std::string(128, 'a')));
+  EXPECT_FALSE(ZQIsElementId(std::string(129, 'a')));
+
+  std::vector<std::string> ids{"keep"};
+  EXPECT_TRUE(ZQConvertEventElementIds("[]", ids, why));
+  EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(ZQConvertEventElementIds("[\"A\",\"\",\"b-2\"]", ids, why));
+  EXPECT_EQ(ids, (std::vector<std::string>{"A", "", "b-2"}));
+  EXPECT_FALSE(ZQConvertEventElementIds("[\"A\",\"x y\"]", ids, why));
+  EXPECT_EQ(why, "not a list of element ids (element 1)");
+  EXPECT_FALSE(ZQConvertEventElementIds("[\"A\",null]", ids, why));
+  EXPECT_FALSE(ZQConvertEventElementIds("\"A\"", ids, why));
+  EXPECT_EQ(ids.size(), 3u);  // untouched on failure
+}
+
+// A row type is a member of the plain type whose field converts narrowly.
+#define ZQ_NARROW_TEST_FIELDS(X) \
+  X(ZQPixels, Left, "left", "l") \
+  X(ZQElementId, Id, "id", "i")  \
+  X(ZQElementIds, Ids, "ids", "s")
+ZQ_TYPED_EVENT(TNarrowTestEvent, ZQ_NARROW_TEST_FIELDS)
+static_assert(std::is_same_v<decltype(TNarrowTestEvent::Left), int>);
+static_assert(std::is_same_v<decltype(TNarrowTestEvent::Id), std::string>);
+static_assert(std::is_same_v<decltype(TNarrowTestEvent::Ids), std::vector<std::string>>);
+
+TEST(TypedEventConvert, RowTypesNameTheirTypeAndSendListsAsJson) {
+  const auto& f = TNarrowTestEvent::Fields();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].Type(), TZQEventFieldType::ftPixels);
+  EXPECT_EQ(f[1].Type(), TZQEventFieldType::ftElementId);
+  EXPECT_EQ(f[2].Type(), TZQEventFieldType::ftElementIds);
+  EXPECT_FALSE(f[0].SendJSon());
+  EXPECT_TRUE(f[2].SendJSon());
+  EXPECT_EQ(ZQEventUrlScript(ZQEventFieldInfos<TNarrowTestEvent>()),
+            "+\"&left=\"+encodeURIComponent(l)+\"&id=\"+encodeURIComponent(i)"
+            "+\"&ids=\"+encodeURIComponent(JSON.stringify(s))");
+  TStringList p;
+  p.Add("left=-3");
+  p.Add("id=A1");
+  p.Add("ids=[\"B\"]");
+  TNarrowTestEvent e;
+  EXPECT_TRUE(ZQConvertEvent(&p, e));
+  EXPECT_EQ(e.Left, -3);
+  EXPECT_EQ(e.Id, "A1");
+  EXPECT_EQ(e.Ids, (std::vector<std::string>{"B"}));
+  LogCapture log;
+  p.SetValue("id", "A<");
+  EXPECT_FALSE(ZQConvertEvent(&p, e));
+  ASSERT_EQ(log.Records.size(), 1u);
+  EXPECT_EQ(log.Records[0].Message,
+            "TNarrowTestEvent: parameter \"id\" (element id) is not an element id: \"A<\"; the "
+            "handler was not called");
 }
 
 }  // namespace

@@ -75,82 +75,173 @@ struct LogCapture {
   TZQLogHook saved;
 };
 
-TEST(JQContainer, TypedInteractionEventsConvertTheirFields) {
-  Fixture fx([](TTestJQBox* b) {
-    EnableDrag(b);
-    EnableResize(b);
-    b->GetJQDropOptions()->SetDisabled(false);
-    b->GetJQSortableOptions()->SetDisabled(false);
-  });
+// The four interaction events with every field, as a browser posts them.
+struct InteractionCall {
+  const char* Event;
+  hosttest::TFields Fields;
+};
+const InteractionCall kDragStop{
+    "JQDragOptions.OnStop",
+    {{"left", "-5"}, {"top", "40"}, {"offsetLeft", "105"}, {"offsetTop", "140"}}};
+const InteractionCall kResizeStop{"JQResizeOptions.OnStop",
+                                  {{"width", "120"},
+                                   {"height", "90"},
+                                   {"originalWidth", "100"},
+                                   {"originalHeight", "80"},
+                                   {"left", "7"},
+                                   {"top", "-1000000"}}};
+const InteractionCall kDrop{"JQDropOptions.OnDrop",
+                            {{"dragged", "CHIP"},
+                             {"left", "0"},
+                             {"top", "1000000"},
+                             {"offsetLeft", "300"},
+                             {"offsetTop", "12"}}};
+const InteractionCall kSortUpdate{
+    "JQSortableOptions.OnUpdate",
+    {{"order", "[\"I2\",\"I1\",\"\",\"ui-id-3\",\"a:b.c_d\"]"}, {"item", "I2"}}};
+
+struct InteractionFixture : Fixture {
   std::vector<std::string> got;
-  fx.box->OnDragStop([&](const TDragStopEvent& e) {
-    got.push_back("drag " + std::to_string(e.Left) + "," + std::to_string(e.Top));
-  });
-  fx.box->OnResizeStop([&](const TResizeStopEvent& e) {
-    got.push_back("resize " + std::to_string(e.Width) + "," + std::to_string(e.Height));
-  });
-  fx.box->OnDrop([&](const TDropEvent& e) {
-    got.push_back("drop " + e.Dragged + " " + std::to_string(e.OffsetLeft) + "," +
-                  std::to_string(e.OffsetTop));
-    EXPECT_EQ(e.Sender, fx.box);
-  });
-  fx.box->OnSortUpdate([&](const TSortUpdateEvent& e) {
-    std::string order;
-    for (const auto& id : e.Order) order += id + ";";
-    got.push_back("sort " + order + " " + e.Item);
-  });
+  InteractionFixture()
+      : Fixture([](TTestJQBox* b) {
+          EnableDrag(b);
+          EnableResize(b);
+          b->GetJQDropOptions()->SetDisabled(false);
+          b->GetJQSortableOptions()->SetDisabled(false);
+        }) {
+    auto n = [](int v) { return std::to_string(v); };
+    box->OnDragStop([this, n](const TDragStopEvent& e) {
+      got.push_back("drag " + n(e.Left) + "," + n(e.Top) + " " + n(e.OffsetLeft) + "," +
+                    n(e.OffsetTop));
+    });
+    box->OnResizeStop([this, n](const TResizeStopEvent& e) {
+      got.push_back("resize " + n(e.Width) + "x" + n(e.Height) + " from " + n(e.OriginalWidth) +
+                    "x" + n(e.OriginalHeight) + " at " + n(e.Left) + "," + n(e.Top));
+    });
+    box->OnDrop([this, n](const TDropEvent& e) {
+      got.push_back("drop " + e.Dragged + " " + n(e.Left) + "," + n(e.Top) + " " + n(e.OffsetLeft) +
+                    "," + n(e.OffsetTop));
+      EXPECT_EQ(e.Sender, box);
+    });
+    box->OnSortUpdate([this](const TSortUpdateEvent& e) {
+      std::string order;
+      for (const auto& id : e.Order) order += id + ";";
+      got.push_back("sort " + order + " " + e.Item);
+    });
+  }
+  int Call(const InteractionCall& ACall, const std::string& AParam = {}, const char* AValue = "") {
+    hosttest::TFields fields{{"ajaxevent", ACall.Event}};
+    for (const auto& [name, value] : ACall.Fields) {
+      if (name != AParam)
+        fields.push_back({name, value});
+      else if (AValue)
+        fields.push_back({name, AValue});
+    }
+    return host.Callback("BOX.DoAjaxRequest", fields).Code;
+  }
+};
+
+TEST(JQContainer, TypedInteractionEventsConvertEveryField) {
+  InteractionFixture fx;
   // The fields are in the widgets' event scripts, beside the fixed scripts.
   const std::string s = fx.box->GetRenderExtraScript();
-  EXPECT_NE(s.find("\"&left=\"+encodeURIComponent(Math.round(ui.position.left))"),
-            std::string::npos)
-      << s;
-  EXPECT_NE(s.find("ZQSetHiddenInputVal(\"BOX_POS\",myarr);"), std::string::npos) << s;
-  EXPECT_NE(s.find("\"&height=\"+encodeURIComponent(Math.round(ui.size.height))"),
-            std::string::npos)
-      << s;
-  EXPECT_NE(s.find("\"&dragged=\"+encodeURIComponent(ui.draggable.attr('id') || '')"),
-            std::string::npos)
-      << s;
-  EXPECT_NE(s.find("\"&order=\"+encodeURIComponent(JSON.stringify($(this).sortable('toArray')))"),
-            std::string::npos)
-      << s;
-  auto call = [&](const char* AEvent, hosttest::TFields AFields) {
-    AFields.insert(AFields.begin(), {"ajaxevent", AEvent});
-    return fx.host.Callback("BOX.DoAjaxRequest", AFields);
-  };
-  EXPECT_EQ(call("JQDragOptions.OnStop", {{"left", "-5"}, {"top", "40"}}).Code, 200);
-  EXPECT_EQ(call("JQResizeOptions.OnStop", {{"width", "120"}, {"height", "90"}}).Code, 200);
-  EXPECT_EQ(call("JQDropOptions.OnDrop",
-                 {{"dragged", "CHIP"}, {"offsetLeft", "300"}, {"offsetTop", "12"}})
-                .Code,
-            200);
-  EXPECT_EQ(
-      call("JQSortableOptions.OnUpdate", {{"order", "[\"I2\",\"I1\",\"\"]"}, {"item", "I2"}}).Code,
-      200);
-  EXPECT_EQ(got, (std::vector<std::string>{"drag -5,40", "resize 120,90", "drop CHIP 300,12",
-                                           "sort I2;I1;; I2"}));
-
-  // One bad field each: nothing handled, one line each.
+  for (const char* part :
+       {"\"&left=\"+encodeURIComponent(Math.round(ui.position.left))",
+        "\"&offsetTop=\"+encodeURIComponent(Math.round(ui.offset.top))",
+        "ZQSetHiddenInputVal(\"BOX_POS\",myarr);",
+        "\"&height=\"+encodeURIComponent(Math.round(ui.size.height))",
+        "\"&originalWidth=\"+encodeURIComponent(Math.round(ui.originalSize.width))",
+        "\"&dragged=\"+encodeURIComponent(ui.draggable.attr('id') || '')",
+        "\"&order=\"+encodeURIComponent(JSON.stringify($(this).sortable('toArray')))"})
+    EXPECT_NE(s.find(part), std::string::npos) << part << "\n" << s;
   LogCapture log;
-  call("JQDragOptions.OnStop", {{"left", "12.5"}, {"top", "40"}});
-  call("JQResizeOptions.OnStop", {{"width", "1e3"}, {"height", "90"}});
-  call("JQDropOptions.OnDrop",
-       {{"dragged", "CHIP"}, {"offsetLeft", "99999999999"}, {"offsetTop", "1"}});
-  call("JQSortableOptions.OnUpdate", {{"order", "I2,I1"}, {"item", "I2"}});
-  EXPECT_EQ(got.size(), 4u);
-  ASSERT_EQ(log.Records.size(), 4u);
-  EXPECT_EQ(log.Records[0].Message,
-            "TDragStopEvent: parameter \"left\" (integer) is not an integer: \"12.5\"; the handler "
-            "was not called");
-  EXPECT_EQ(log.Records[1].Message,
-            "TResizeStopEvent: parameter \"width\" (integer) is not an integer: \"1e3\"; the "
-            "handler was not called");
-  EXPECT_EQ(log.Records[2].Message,
-            "TDropEvent: parameter \"offsetLeft\" (integer) is out of range: \"99999999999\"; the "
-            "handler was not called");
-  EXPECT_EQ(log.Records[3].Message,
-            "TSortUpdateEvent: parameter \"order\" (array of texts) is not a JSON array: "
-            "\"I2,I1\"; the handler was not called");
+  EXPECT_EQ(fx.Call(kDragStop), 200);
+  EXPECT_EQ(fx.Call(kResizeStop), 200);
+  EXPECT_EQ(fx.Call(kDrop), 200);
+  EXPECT_EQ(fx.Call(kSortUpdate), 200);
+  EXPECT_EQ(fx.got, (std::vector<std::string>{
+                        "drag -5,40 105,140", "resize 120x90 from 100x80 at 7,-1000000",
+                        "drop CHIP 0,1000000 300,12", "sort I2;I1;;ui-id-3;a:b.c_d; I2"}));
+  EXPECT_TRUE(log.Records.empty());
+}
+
+TEST(JQContainer, HostileInteractionValuesRejectTheEventWithALogLine) {
+  struct Bad {
+    const InteractionCall* Call;
+    const char* Param;
+    const char* Value;  // null: left out
+    const char* Logged;
+  };
+  std::string tooMany = "[";
+  for (int i = 0; i < 10001; ++i) tooMany += i ? ",\"A\"" : "\"A\"";
+  tooMany += "]";
+  const std::string longId(129, 'a');
+  const std::string longIdJson = "\"" + longId + "\"";
+  const std::vector<Bad> cases = {
+      {&kDragStop, "left", "12.5",
+       "TDragStopEvent: parameter \"left\" (pixels) is not an integer: \"12.5\""},
+      {&kDragStop, "offsetTop", "NaN",
+       "TDragStopEvent: parameter \"offsetTop\" (pixels) is not an integer: \"NaN\""},
+      {&kDragStop, "top", "1000001",
+       "TDragStopEvent: parameter \"top\" (pixels) is outside -1000000..1000000: \"1000001\""},
+      {&kDragStop, "offsetLeft", nullptr,
+       "TDragStopEvent: parameter \"offsetLeft\" (pixels) is missing"},
+      {&kResizeStop, "width", "1e3",
+       "TResizeStopEvent: parameter \"width\" (pixels) is not an integer: \"1e3\""},
+      {&kResizeStop, "originalHeight", "-2147483648",
+       "TResizeStopEvent: parameter \"originalHeight\" (pixels) is outside -1000000..1000000: "
+       "\"-2147483648\""},
+      {&kResizeStop, "left", "99999999999",
+       "TResizeStopEvent: parameter \"left\" (pixels) is out of range: \"99999999999\""},
+      {&kDrop, "dragged", "CHIP\"><img src=x>",
+       "TDropEvent: parameter \"dragged\" (element id) is not an element id: \"CHIP\"><img "
+       "src=x>\""},
+      {&kDrop, "dragged", "1ABC",
+       "TDropEvent: parameter \"dragged\" (element id) is not an element id: \"1ABC\""},
+      {&kDrop, "dragged", "A B",
+       "TDropEvent: parameter \"dragged\" (element id) is not an element id: \"A B\""},
+      {&kDrop, "offsetLeft", "Infinity",
+       "TDropEvent: parameter \"offsetLeft\" (pixels) is not an integer: \"Infinity\""},
+      {&kSortUpdate, "order", "I2,I1",
+       "TSortUpdateEvent: parameter \"order\" (array of element ids) is not a JSON array: "
+       "\"I2,I1\""},
+      {&kSortUpdate, "order", "[\"I2\",3]",
+       "TSortUpdateEvent: parameter \"order\" (array of element ids) is an element is not a "
+       "text: \"[\"I2\",3]\""},
+      {&kSortUpdate, "order", "[\"I2\",\"<b>\"]",
+       "TSortUpdateEvent: parameter \"order\" (array of element ids) is not a list of element "
+       "ids (element 1): \"[\"I2\",\"<b>\"]\""},
+      {&kSortUpdate, "item", longId.c_str(), nullptr},
+      {&kSortUpdate, "order", tooMany.c_str(), nullptr},
+  };
+  InteractionFixture fx;
+  for (const Bad& c : cases) {
+    LogCapture log;
+    fx.Call(*c.Call, c.Param, c.Value);
+    EXPECT_TRUE(fx.got.empty()) << c.Param << "=" << (c.Value ? c.Value : "(none)");
+    ASSERT_EQ(log.Records.size(), 1u) << c.Param;
+    EXPECT_EQ(log.Records[0].Where, "event");
+    if (c.Logged)
+      EXPECT_EQ(log.Records[0].Message, std::string(c.Logged) + "; the handler was not called");
+    fx.got.clear();
+  }
+  // The long id and the long list by their reasons (their texts are cut).
+  LogCapture log;
+  fx.Call(kSortUpdate, "item", longId.c_str());
+  fx.Call(kSortUpdate, "order", ("[" + longIdJson + "]").c_str());
+  fx.Call(kSortUpdate, "order", tooMany.c_str());
+  ASSERT_EQ(log.Records.size(), 3u);
+  EXPECT_NE(log.Records[0].Message.find("(element id) is not an element id"), std::string::npos);
+  EXPECT_NE(log.Records[1].Message.find("is not a list of element ids (element 0)"),
+            std::string::npos);
+  EXPECT_NE(log.Records[2].Message.find("is longer than 10000 elements"), std::string::npos);
+  EXPECT_TRUE(fx.got.empty());
+  // The largest id and the longest list still pass.
+  fx.Call(kSortUpdate, "item", std::string(128, 'a').c_str());
+  const std::string tenThousand = tooMany.substr(0, tooMany.size() - 5) + "]";  // one "A" less
+  fx.Call(kSortUpdate, "order", tenThousand.c_str());
+  EXPECT_EQ(fx.got.size(), 2u);
+  EXPECT_TRUE(log.Records.size() == 3u);
 }
 
 TEST(JQContainer, NameValueFormOfTheInteractionEventsStillWorks) {
