@@ -108,6 +108,7 @@ void TSQLDataSet::InternalOpen(std::vector<TFieldDef>& ADefs, std::vector<TRecor
       FKeyColumns.clear();
       for (size_t i = 0; i < FColumns.size(); ++i)
         if (FColumns[i].PrimaryKey) FKeyColumns.push_back(static_cast<int>(i));
+      FRewrites = FConnection->RewritesRows(FTableName);
     }
     std::string sql = "SELECT " + SelectList() + " FROM " + QuoteIdentifier(FTableName);
     if (!FFilter.empty()) sql += " WHERE " + FFilter;
@@ -196,25 +197,58 @@ void TSQLDataSet::RaiseConflict(const TRecord& AOriginal) {
                                : "The record was deleted by another user since it was read");
 }
 
-void TSQLDataSet::InternalPost(const TRecord* AOriginal, TRecord& AValues) {
-  if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+namespace {
+
+// Whether the database stores a text for a column of this declared type as
+// written (text types; in SQLite the types with text affinity). Numbers,
+// dates and the like may come back in another form ("12.5" as "12.50").
+bool StoredAsWritten(const std::string& ADeclared) {
+  std::string d = LowerAscii(ADeclared);
+  auto has = [&](const char* s) { return d.find(s) != std::string::npos; };
+  if (has("int")) return false;
+  return has("text") || has("clob") || has("varchar") || has("varying");
+}
+
+}  // namespace
+
+// One statement both checks and writes: the changed columns are set where
+// the key and every other column still hold what was read. Nothing else is
+// read unless the database may have changed the row itself.
+void TSQLDataSet::PostUpdate(const TRecord& AOriginal, TRecord& AValues) {
   std::vector<TFieldValue> params;
-  if (AOriginal) {
-    std::string set;
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-      if (AValues[i] == (*AOriginal)[i]) continue;
-      set += (set.empty() ? "" : ", ") + QuoteIdentifier(FColumns[i].Name) + " = ?";
-      params.push_back(AValues[i]);
+  std::string set, returning;
+  std::vector<size_t> readBack;
+  for (size_t i = 0; i < FColumns.size(); ++i) {
+    if (AValues[i] == AOriginal[i]) continue;
+    const std::string name = QuoteIdentifier(FColumns[i].Name);
+    set += (set.empty() ? "" : ", ") + name + " = ?";
+    params.push_back(AValues[i]);
+    if (!FRewrites && AValues[i] && !StoredAsWritten(FColumns[i].DeclaredType)) {
+      returning += (returning.empty() ? "" : ", ") + name;
+      readBack.push_back(i);
     }
-    if (set.empty()) return;
-    std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " + set + " WHERE " +
-                      RowCondition(*AOriginal, params);
-    if (FConnection->Execute(sql, params) != 1) RaiseConflict(*AOriginal);
+  }
+  if (set.empty()) return;
+  std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " + set + " WHERE " +
+                    RowCondition(AOriginal, params);
+  if (FRewrites) {
+    if (FConnection->Execute(sql, params) != 1) RaiseConflict(AOriginal);
     std::vector<TFieldValue> key;
     for (int k : FKeyColumns) key.push_back(AValues[static_cast<size_t>(k)]);
     AValues = ReadRow(key);
-    return;
+  } else if (readBack.empty()) {
+    if (FConnection->Execute(sql, params) != 1) RaiseConflict(AOriginal);
+  } else {
+    TQueryResult r = FConnection->Query(sql + " RETURNING " + returning, params);
+    if (r.Rows.size() != 1) RaiseConflict(AOriginal);
+    for (size_t j = 0; j < readBack.size(); ++j) AValues[readBack[j]] = std::move(r.Rows[0][j]);
   }
+}
+
+void TSQLDataSet::InternalPost(const TRecord* AOriginal, TRecord& AValues) {
+  if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+  if (AOriginal) return PostUpdate(*AOriginal, AValues);
+  std::vector<TFieldValue> params;
   std::string cols, marks;
   for (size_t i = 0; i < FColumns.size(); ++i) {
     if (!AValues[i]) continue;

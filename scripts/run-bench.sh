@@ -3,7 +3,9 @@
 # figures with a bound (another client's callback p99 beside 64 dripping
 # upload bodies: under 50 ms) and the chart benchmark's (data reply at least
 # as fast as the peer's, a 1,000,000-point reply under 16 MiB of added peak
-# memory) fail the run when they miss it, and so does a
+# memory) and the data benchmark's (browsing and posting through a dataset at
+# least half as fast as plain sqlite3 calls) fail the run when they miss it,
+# and so does a
 # figure the project tracks that no program printed (session_bench: the
 # memory an anonymous visit of the showcase keeps).
 set -euo pipefail
@@ -38,6 +40,18 @@ if grep -q '^chart data vs_rapidjson_httplib=' "$out"; then
     echo "bench: chart data rss_growth_kib_1m=${growth:-?} is not under 16 MiB"
     status=1
   fi
+fi
+# The data layer: browsing pages and posting edits at least half as fast as
+# the same work done with plain sqlite3 calls (a data_bench that printed
+# nothing fails too).
+if [ -x "$build/bench/data_bench" ]; then
+  for what in browse post; do
+    ratio=$(sed -n "s/^data $what vs_sqlite=\([0-9.]*\) .*$/\1/p" "$out")
+    if [ -z "$ratio" ] || ! awk -v v="$ratio" 'BEGIN { exit !(v >= 0.5) }'; then
+      echo "bench: data $what vs_sqlite=${ratio:-?} is under 0.5"
+      status=1
+    fi
+  done
 fi
 for key in anon_session_kib; do
   if ! grep -q "^$key=" "$out"; then

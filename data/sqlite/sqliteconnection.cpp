@@ -130,6 +130,15 @@ std::vector<TColumnInfo> TSQLiteConnection::Columns(const std::string& ATable) {
   return cols;
 }
 
+bool TSQLiteConnection::RewritesRows(const std::string& ATable) {
+  TQueryResult r = Query(
+      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+      "NOCASE) OR EXISTS (SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = "
+      "?1 COLLATE NOCASE) OR EXISTS (SELECT 1 FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
+      {ATable});
+  return r.Rows.empty() || r.Rows[0][0].value_or("1") != "0";
+}
+
 void TSQLiteConnection::ExecuteScript(const std::string& ASql) {
   char* err = nullptr;
   if (sqlite3_exec(FDb, ASql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {

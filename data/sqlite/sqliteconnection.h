@@ -23,6 +23,8 @@ class TSQLiteConnection : public TDBConnection {
   TQueryResult Query(const std::string& ASql, const std::vector<TFieldValue>& AParams) override;
   long long Execute(const std::string& ASql, const std::vector<TFieldValue>& AParams) override;
   std::vector<TColumnInfo> Columns(const std::string& ATable) override;
+  // Triggers on the table (its own database's or temporary ones) or generated columns.
+  bool RewritesRows(const std::string& ATable) override;
   std::string LikeOperator() const override { return "LIKE"; }
   std::string Name() const override { return "sqlite"; }
   // Several statements without parameters (schema scripts).
