@@ -109,6 +109,8 @@ void TSQLDataSet::InternalOpen(std::vector<TFieldDef>& ADefs, std::vector<TRecor
       for (size_t i = 0; i < FColumns.size(); ++i)
         if (FColumns[i].PrimaryKey) FKeyColumns.push_back(static_cast<int>(i));
       FRewrites = FConnection->RewritesRows(FTableName);
+      FTypes.clear();
+      for (auto& c : FColumns) FTypes.push_back(FieldTypeOfDeclared(c.DeclaredType));
     }
     std::string sql = "SELECT " + SelectList() + " FROM " + QuoteIdentifier(FTableName);
     if (!FFilter.empty()) sql += " WHERE " + FFilter;
@@ -155,6 +157,32 @@ void TSQLDataSet::InternalOpen(std::vector<TFieldDef>& ADefs, std::vector<TRecor
   ARows = std::move(r.Rows);
 }
 
+namespace {
+
+// A whole number as the database writes one (no sign "+", no leading zero,
+// at most 18 digits).
+bool CanonicalInteger(const TFieldValue& AValue) {
+  if (!AValue || AValue->empty()) return false;
+  const std::string& v = *AValue;
+  size_t i = v[0] == '-' ? 1 : 0;
+  if (i == v.size() || v.size() - i > 18 || (v[i] == '0' && v.size() - i > 1)) return false;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+// "key = ?" for a key column: a whole-number key is compared as a number,
+// which lets SQLite seek its row id at once (a text parameter for an
+// INTEGER PRIMARY KEY costs a scan of the table).
+std::string TSQLDataSet::KeyEquals(size_t AColumn, const TFieldValue& AValue) const {
+  const std::string name = QuoteIdentifier(FColumns[AColumn].Name);
+  if (FTypes[AColumn] == ftInteger && CanonicalInteger(AValue))
+    return name + " = CAST(? AS BIGINT)";
+  return name + " = ?";
+}
+
 // Key columns first (so the database can use their index), then every other
 // column as it was read: a row that changed since does not match.
 std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
@@ -162,13 +190,13 @@ std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
   std::string w;
   for (int k : FKeyColumns) {
     if (!w.empty()) w += " AND ";
-    w += QuoteIdentifier(FColumns[static_cast<size_t>(k)].Name) + " = ?";
+    w += KeyEquals(static_cast<size_t>(k), AOriginal[static_cast<size_t>(k)]);
     AParams.push_back(AOriginal[static_cast<size_t>(k)]);
   }
   for (size_t i = 0; i < FColumns.size(); ++i) {
     if (std::find(FKeyColumns.begin(), FKeyColumns.end(), static_cast<int>(i)) != FKeyColumns.end())
       continue;
-    if (FieldTypeOfDeclared(FColumns[i].DeclaredType) == ftBlob) continue;
+    if (FTypes[i] == ftBlob) continue;
     w += " AND " + QuoteIdentifier(FColumns[i].Name) + " IS NOT DISTINCT FROM ?";
     AParams.push_back(AOriginal[i]);
   }
@@ -178,8 +206,7 @@ std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
 TRecord TSQLDataSet::ReadRow(const std::vector<TFieldValue>& AKey) const {
   std::string sql = "SELECT " + SelectList() + " FROM " + QuoteIdentifier(FTableName) + " WHERE ";
   for (size_t i = 0; i < FKeyColumns.size(); ++i)
-    sql += (i ? " AND " : "") +
-           QuoteIdentifier(FColumns[static_cast<size_t>(FKeyColumns[i])].Name) + " = ?";
+    sql += (i ? " AND " : "") + KeyEquals(static_cast<size_t>(FKeyColumns[i]), AKey[i]);
   TQueryResult r = FConnection->Query(sql, AKey);
   if (r.Rows.size() != 1) throw EDatabaseError("The row written cannot be read back");
   return r.Rows[0];
@@ -190,8 +217,7 @@ void TSQLDataSet::RaiseConflict(const TRecord& AOriginal) {
   for (int k : FKeyColumns) key.push_back(AOriginal[static_cast<size_t>(k)]);
   std::string sql = "SELECT 1 FROM " + QuoteIdentifier(FTableName) + " WHERE ";
   for (size_t i = 0; i < FKeyColumns.size(); ++i)
-    sql += (i ? " AND " : "") +
-           QuoteIdentifier(FColumns[static_cast<size_t>(FKeyColumns[i])].Name) + " = ?";
+    sql += (i ? " AND " : "") + KeyEquals(static_cast<size_t>(FKeyColumns[i]), key[i]);
   bool exists = !FConnection->Query(sql, key).Rows.empty();
   throw EUpdateConflict(exists ? "The record was changed by another user since it was read"
                                : "The record was deleted by another user since it was read");

@@ -102,6 +102,7 @@ class TSQLDataSet : public TDataSet {
 
  private:
   std::string SelectList() const;
+  std::string KeyEquals(size_t AColumn, const TFieldValue& AValue) const;
   std::string RowCondition(const TRecord& AOriginal, std::vector<TFieldValue>& AParams) const;
   void CheckRowCount(size_t ACount) const;
   TRecord ReadRow(const std::vector<TFieldValue>& AKey) const;
@@ -119,6 +120,7 @@ class TSQLDataSet : public TDataSet {
   // Of the open table:
   std::vector<TColumnInfo> FColumns;
   std::vector<int> FKeyColumns;  // indexes into FColumns; none: read only
+  std::vector<TFieldType> FTypes;  // of FColumns, for the statements a write builds
   bool FRewrites = true;         // the database may change a written row (read it back)
 };
 

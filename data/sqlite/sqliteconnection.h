@@ -33,6 +33,7 @@ class TSQLiteConnection : public TDBConnection {
 
  private:
   sqlite3_stmt* Prepare(const std::string& ASql, const std::vector<TFieldValue>& AParams);
+  static void Finish(sqlite3_stmt* AStatement);
   [[noreturn]] void Raise(const std::string& AWhat);
 
   sqlite3* FDb = nullptr;
