@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { openDemoPage, saveScreenshot, startAll } from './lib/harness.mjs';
+import { demoPagePath, launchBrowser, saveScreenshot, startAll, watchErrors } from './lib/harness.mjs';
 
 let env;
 
@@ -34,10 +34,17 @@ for (day,) in db.execute("SELECT ordered FROM orders WHERE customer_id = ?", (in
 print(json.dumps(counts))`, database(), id));
 }
 
+// A page in a browser of its own: a new session, on the first customer.
 async function open() {
-  const s = await openDemoPage(env, 'data');
-  await s.page.waitForSelector(`${GRID} tr[data-row="0"].zq-dbgrid-selected`);
-  return s;
+  const browser = await launchBrowser();
+  const page = await browser.context.newPage();
+  const errors = watchErrors(page);
+  const callbacks = [];
+  page.on('response', (res) => { if (res.url().includes('/$/callback')) callbacks.push(res.status()); });
+  page.on('close', () => { browser.close(); });
+  await page.goto(env.demo.url + demoPagePath('data'));
+  await page.waitForSelector(`${GRID} tr[data-row="0"].zq-dbgrid-selected`);
+  return { page, errors, callbacks };
 }
 
 // Which buttons are enabled, by name.
