@@ -6,8 +6,11 @@
 //           plain side asks for each page);
 //   post:   1,000 edits of one field, each written on its own.
 // Rounds alternate between the two; the median of each is taken. The ratio
-// is plain time / dataset time (1 = as fast as plain calls).
+// is plain time / dataset time (1 = as fast as plain calls). Times are the
+// thread's CPU time: the work is in memory and single-threaded, so this is
+// all of it, and other processes on a shared machine do not skew one side.
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +22,6 @@
 #include "data/sqlite/sqliteconnection.h"
 
 using namespace zq;
-using zq::benchtiming::Clock;
 using zq::benchtiming::gSink;
 
 namespace {
@@ -27,7 +29,7 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kPage = 20;
 constexpr int kEdits = 1000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 void Seed(TSQLiteConnection& c) {
   c.ExecuteScript(
@@ -42,12 +44,16 @@ void Seed(TSQLiteConnection& c) {
   c.ExecuteScript("COMMIT;");
 }
 
-double Seconds(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double Seconds(double t0) { return CpuNow() - t0; }
+
 double BrowseDataset(TSQLiteConnection& c) {
-  auto t0 = Clock::now();
+  double t0 = CpuNow();
   auto ds = CreateOwned<TSQLDataSet>();
   ds->SetConnection(&c);
   ds->SetTableName("customers");
@@ -63,7 +69,7 @@ double BrowseDataset(TSQLiteConnection& c) {
 }
 
 double BrowsePlain(sqlite3* db) {
-  auto t0 = Clock::now();
+  double t0 = CpuNow();
   sqlite3_stmt* st = nullptr;
   // Keyset paging (the fastest plain way): the rows after the last key seen.
   sqlite3_prepare_v2(
@@ -93,7 +99,7 @@ double PostDataset(TSQLiteConnection& c, int round) {
   ds->SetConnection(&c);
   ds->SetTableName("customers");
   ds->Open();
-  auto t0 = Clock::now();
+  double t0 = CpuNow();
   for (int i = 1; i <= kEdits; ++i) {
     ds->SetRecNo(i);
     ds->Edit();
@@ -105,7 +111,7 @@ double PostDataset(TSQLiteConnection& c, int round) {
 }
 
 double PostPlain(sqlite3* db, int round) {
-  auto t0 = Clock::now();
+  double t0 = CpuNow();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "UPDATE customers SET name = ? WHERE id = ?", -1, &st, nullptr);
   for (int i = 1; i <= kEdits; ++i) {

@@ -69,6 +69,12 @@ TFieldValue TField::Value() const {
   return FDataSet->CurrentValue(FIndex);
 }
 
+// One copy of the text (not one of the value and another of its text).
+std::string TField::AsString() const {
+  const TFieldValue& v = FDataSet->CurrentValue(FIndex);
+  return v ? *v : std::string();
+}
+
 TFieldValue TField::Normalize(const std::string& AText) const {
   auto invalid = [&](const char* what) {
     return EDatabaseError("'" + AText + "' is not a valid " + what + " for field '" + FFieldName +

@@ -93,7 +93,7 @@ class TField : public TObject {
 
   bool IsNull() const { return !Value().has_value(); }
   TFieldValue Value() const;
-  std::string AsString() const { return Value().value_or(std::string()); }
+  std::string AsString() const;
   // Writes a value in the field's type. A number field takes "," or "." as
   // decimal separator; a text that is not a value of the type raises
   // EDatabaseError naming the field and leaves the record as it was.

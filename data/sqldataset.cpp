@@ -108,6 +108,9 @@ void TSQLDataSet::InternalOpen(std::vector<TFieldDef>& ADefs, std::vector<TRecor
       FKeyColumns.clear();
       for (size_t i = 0; i < FColumns.size(); ++i)
         if (FColumns[i].PrimaryKey) FKeyColumns.push_back(static_cast<int>(i));
+      FRewrites = FConnection->RewritesRows(FTableName);
+      FTypes.clear();
+      for (auto& c : FColumns) FTypes.push_back(FieldTypeOfDeclared(c.DeclaredType));
     }
     std::string sql = "SELECT " + SelectList() + " FROM " + QuoteIdentifier(FTableName);
     if (!FFilter.empty()) sql += " WHERE " + FFilter;
@@ -154,6 +157,32 @@ void TSQLDataSet::InternalOpen(std::vector<TFieldDef>& ADefs, std::vector<TRecor
   ARows = std::move(r.Rows);
 }
 
+namespace {
+
+// A whole number as the database writes one (no sign "+", no leading zero,
+// at most 18 digits).
+bool CanonicalInteger(const TFieldValue& AValue) {
+  if (!AValue || AValue->empty()) return false;
+  const std::string& v = *AValue;
+  size_t i = v[0] == '-' ? 1 : 0;
+  if (i == v.size() || v.size() - i > 18 || (v[i] == '0' && v.size() - i > 1)) return false;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+// "key = ?" for a key column: a whole-number key is compared as a number,
+// which lets SQLite seek its row id at once (a text parameter for an
+// INTEGER PRIMARY KEY costs a scan of the table).
+std::string TSQLDataSet::KeyEquals(size_t AColumn, const TFieldValue& AValue) const {
+  const std::string name = QuoteIdentifier(FColumns[AColumn].Name);
+  if (FTypes[AColumn] == ftInteger && CanonicalInteger(AValue))
+    return name + " = CAST(? AS BIGINT)";
+  return name + " = ?";
+}
+
 // Key columns first (so the database can use their index), then every other
 // column as it was read: a row that changed since does not match.
 std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
@@ -161,13 +190,13 @@ std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
   std::string w;
   for (int k : FKeyColumns) {
     if (!w.empty()) w += " AND ";
-    w += QuoteIdentifier(FColumns[static_cast<size_t>(k)].Name) + " = ?";
+    w += KeyEquals(static_cast<size_t>(k), AOriginal[static_cast<size_t>(k)]);
     AParams.push_back(AOriginal[static_cast<size_t>(k)]);
   }
   for (size_t i = 0; i < FColumns.size(); ++i) {
     if (std::find(FKeyColumns.begin(), FKeyColumns.end(), static_cast<int>(i)) != FKeyColumns.end())
       continue;
-    if (FieldTypeOfDeclared(FColumns[i].DeclaredType) == ftBlob) continue;
+    if (FTypes[i] == ftBlob) continue;
     w += " AND " + QuoteIdentifier(FColumns[i].Name) + " IS NOT DISTINCT FROM ?";
     AParams.push_back(AOriginal[i]);
   }
@@ -177,8 +206,7 @@ std::string TSQLDataSet::RowCondition(const TRecord& AOriginal,
 TRecord TSQLDataSet::ReadRow(const std::vector<TFieldValue>& AKey) const {
   std::string sql = "SELECT " + SelectList() + " FROM " + QuoteIdentifier(FTableName) + " WHERE ";
   for (size_t i = 0; i < FKeyColumns.size(); ++i)
-    sql += (i ? " AND " : "") +
-           QuoteIdentifier(FColumns[static_cast<size_t>(FKeyColumns[i])].Name) + " = ?";
+    sql += (i ? " AND " : "") + KeyEquals(static_cast<size_t>(FKeyColumns[i]), AKey[i]);
   TQueryResult r = FConnection->Query(sql, AKey);
   if (r.Rows.size() != 1) throw EDatabaseError("The row written cannot be read back");
   return r.Rows[0];
@@ -189,32 +217,64 @@ void TSQLDataSet::RaiseConflict(const TRecord& AOriginal) {
   for (int k : FKeyColumns) key.push_back(AOriginal[static_cast<size_t>(k)]);
   std::string sql = "SELECT 1 FROM " + QuoteIdentifier(FTableName) + " WHERE ";
   for (size_t i = 0; i < FKeyColumns.size(); ++i)
-    sql += (i ? " AND " : "") +
-           QuoteIdentifier(FColumns[static_cast<size_t>(FKeyColumns[i])].Name) + " = ?";
+    sql += (i ? " AND " : "") + KeyEquals(static_cast<size_t>(FKeyColumns[i]), key[i]);
   bool exists = !FConnection->Query(sql, key).Rows.empty();
   throw EUpdateConflict(exists ? "The record was changed by another user since it was read"
                                : "The record was deleted by another user since it was read");
 }
 
-void TSQLDataSet::InternalPost(const TRecord* AOriginal, TRecord& AValues) {
-  if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+namespace {
+
+// Whether the database stores a text for a column of this declared type as
+// written (text types; in SQLite the types with text affinity). Numbers,
+// dates and the like may come back in another form ("12.5" as "12.50").
+bool StoredAsWritten(const std::string& ADeclared) {
+  std::string d = LowerAscii(ADeclared);
+  auto has = [&](const char* s) { return d.find(s) != std::string::npos; };
+  if (has("int")) return false;
+  return has("text") || has("clob") || has("varchar") || has("varying");
+}
+
+}  // namespace
+
+// One statement both checks and writes: the changed columns are set where
+// the key and every other column still hold what was read. Nothing else is
+// read unless the database may have changed the row itself.
+void TSQLDataSet::PostUpdate(const TRecord& AOriginal, TRecord& AValues) {
   std::vector<TFieldValue> params;
-  if (AOriginal) {
-    std::string set;
-    for (size_t i = 0; i < FColumns.size(); ++i) {
-      if (AValues[i] == (*AOriginal)[i]) continue;
-      set += (set.empty() ? "" : ", ") + QuoteIdentifier(FColumns[i].Name) + " = ?";
-      params.push_back(AValues[i]);
+  std::string set, returning;
+  std::vector<size_t> readBack;
+  for (size_t i = 0; i < FColumns.size(); ++i) {
+    if (AValues[i] == AOriginal[i]) continue;
+    const std::string name = QuoteIdentifier(FColumns[i].Name);
+    set += (set.empty() ? "" : ", ") + name + " = ?";
+    params.push_back(AValues[i]);
+    if (!FRewrites && AValues[i] && !StoredAsWritten(FColumns[i].DeclaredType)) {
+      returning += (returning.empty() ? "" : ", ") + name;
+      readBack.push_back(i);
     }
-    if (set.empty()) return;
-    std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " + set + " WHERE " +
-                      RowCondition(*AOriginal, params);
-    if (FConnection->Execute(sql, params) != 1) RaiseConflict(*AOriginal);
+  }
+  if (set.empty()) return;
+  std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " + set + " WHERE " +
+                    RowCondition(AOriginal, params);
+  if (FRewrites) {
+    if (FConnection->Execute(sql, params) != 1) RaiseConflict(AOriginal);
     std::vector<TFieldValue> key;
     for (int k : FKeyColumns) key.push_back(AValues[static_cast<size_t>(k)]);
     AValues = ReadRow(key);
-    return;
+  } else if (readBack.empty()) {
+    if (FConnection->Execute(sql, params) != 1) RaiseConflict(AOriginal);
+  } else {
+    TQueryResult r = FConnection->Query(sql + " RETURNING " + returning, params);
+    if (r.Rows.size() != 1) RaiseConflict(AOriginal);
+    for (size_t j = 0; j < readBack.size(); ++j) AValues[readBack[j]] = std::move(r.Rows[0][j]);
   }
+}
+
+void TSQLDataSet::InternalPost(const TRecord* AOriginal, TRecord& AValues) {
+  if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+  if (AOriginal) return PostUpdate(*AOriginal, AValues);
+  std::vector<TFieldValue> params;
   std::string cols, marks;
   for (size_t i = 0; i < FColumns.size(); ++i) {
     if (!AValues[i]) continue;

@@ -4,9 +4,13 @@
 // Every value reaches SQL as a bound parameter; table and column names are
 // checked against the database's schema and quoted, never taken from the
 // caller as SQL text. Writes are optimistic: a row is updated or deleted only
-// while every column still holds the value that was read; when another
-// session or process changed or deleted it meanwhile, Post and Delete raise
-// EUpdateConflict and the database is left unchanged.
+// while every column still holds the value that was read (one statement: the
+// key and every column compared, no separate read); when another session or
+// process changed or deleted it meanwhile, Post and Delete raise
+// EUpdateConflict and the database is left unchanged. After an update the
+// dataset keeps the values it wrote; it reads back only the changed columns
+// the database may store in another form (numbers, dates: RETURNING), or the
+// whole row when the table has triggers or generated columns.
 #pragma once
 
 #include <memory>
@@ -43,6 +47,13 @@ class TDBConnection {
   virtual long long Execute(const std::string& ASql, const std::vector<TFieldValue>& AParams) = 0;
   // Columns of a table in their order; empty when there is no such table.
   virtual std::vector<TColumnInfo> Columns(const std::string& ATable) = 0;
+  // Whether writing a row of the table can change values the statement did
+  // not set (triggers, generated columns): the dataset then reads the row
+  // back after each update. True unless the connection knows better.
+  virtual bool RewritesRows(const std::string& ATable) {
+    (void)ATable;
+    return true;
+  }
   // The case-insensitive LIKE of the database.
   virtual std::string LikeOperator() const = 0;
   virtual std::string Name() const = 0;
@@ -91,10 +102,12 @@ class TSQLDataSet : public TDataSet {
 
  private:
   std::string SelectList() const;
+  std::string KeyEquals(size_t AColumn, const TFieldValue& AValue) const;
   std::string RowCondition(const TRecord& AOriginal, std::vector<TFieldValue>& AParams) const;
   void CheckRowCount(size_t ACount) const;
   TRecord ReadRow(const std::vector<TFieldValue>& AKey) const;
   [[noreturn]] void RaiseConflict(const TRecord& AOriginal);
+  void PostUpdate(const TRecord& AOriginal, TRecord& AValues);
 
   TDBConnection* FConnection = nullptr;
   std::string FTableName;
@@ -107,6 +120,8 @@ class TSQLDataSet : public TDataSet {
   // Of the open table:
   std::vector<TColumnInfo> FColumns;
   std::vector<int> FKeyColumns;  // indexes into FColumns; none: read only
+  std::vector<TFieldType> FTypes;  // of FColumns, for the statements a write builds
+  bool FRewrites = true;         // the database may change a written row (read it back)
 };
 
 }  // namespace zq

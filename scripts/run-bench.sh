@@ -3,9 +3,10 @@
 # figures with a bound (another client's callback p99 beside 64 dripping
 # upload bodies: under 50 ms) and the chart benchmark's (data reply at least
 # as fast as the peer's, a 1,000,000-point reply under 16 MiB of added peak
-# memory), the download's (at least 0.9 of nginx's throughput) and the
-# first visit's (compressed, at most 0.45 of the bytes) fail the run when
-# they miss it, and so does a
+# memory), the download's (at least 0.9 of nginx's throughput), the
+# first visit's (compressed, at most 0.45 of the bytes) and the data
+# benchmark's (browsing and posting through a dataset at least half as fast
+# as plain sqlite3 calls) fail the run when they miss it, and so does a
 # figure the project tracks that no program printed (session_bench: the
 # memory an anonymous visit of the showcase keeps).
 set -euo pipefail
@@ -53,6 +54,18 @@ fp=$(sed -n 's/^first_page_bytes vs_uncompressed=\([0-9.]*\)$/\1/p' "$out")
 if [ -z "$fp" ] || ! awk -v v="$fp" 'BEGIN { exit !(v <= 0.45) }'; then
   echo "bench: first_page_bytes vs_uncompressed=${fp:-?} is over 0.45"
   status=1
+fi
+# The data layer: browsing pages and posting edits at least half as fast as
+# the same work done with plain sqlite3 calls (a data_bench that printed
+# nothing fails too).
+if [ -x "$build/bench/data_bench" ]; then
+  for what in browse post; do
+    ratio=$(sed -n "s/^data $what vs_sqlite=\([0-9.]*\) .*$/\1/p" "$out")
+    if [ -z "$ratio" ] || ! awk -v v="$ratio" 'BEGIN { exit !(v >= 0.5) }'; then
+      echo "bench: data $what vs_sqlite=${ratio:-?} is under 0.5"
+      status=1
+    fi
+  done
 fi
 for key in anon_session_kib; do
   if ! grep -q "^$key=" "$out"; then

@@ -47,6 +47,40 @@ std::string TPGConnection::NumberPlaceholders(const std::string& ASql) {
   return out;
 }
 
+namespace {
+std::string Trimmed(std::string AMsg) {
+  while (!AMsg.empty() && (AMsg.back() == '\n' || AMsg.back() == ' ')) AMsg.pop_back();
+  return AMsg;
+}
+}  // namespace
+
+std::string TPGConnection::Prepared(const std::string& ASql, int AParamCount) {
+  auto it = FPrepared.find(ASql);
+  if (it != FPrepared.end()) return it->second;
+  // A failed transaction takes no new statement and cannot release one.
+  if (PQtransactionStatus(FConn) == PQTRANS_INERROR) return {};
+  if (FPrepared.size() >= kCacheSize) Forget(FOrder.front());
+  std::string name = "zq_s" + std::to_string(++FNextName);
+  Result r;
+  r.Res.reset(
+      PQprepare(FConn, name.c_str(), NumberPlaceholders(ASql).c_str(), AParamCount, nullptr));
+  if (!r.Res || PQresultStatus(r.Res.get()) != PGRES_COMMAND_OK)
+    throw EDatabaseError("Statement failed: " +
+                         Trimmed(r.Res ? PQresultErrorMessage(r.Res.get()) : PQerrorMessage(FConn)));
+  FPrepared.emplace(ASql, name);
+  FOrder.push_back(ASql);
+  return name;
+}
+
+void TPGConnection::Forget(const std::string& ASql) {
+  auto it = FPrepared.find(ASql);
+  if (it == FPrepared.end()) return;
+  Result r;
+  r.Res.reset(PQexec(FConn, ("DEALLOCATE " + it->second).c_str()));
+  FOrder.remove(ASql);
+  FPrepared.erase(it);
+}
+
 TPGConnection::Result TPGConnection::Run(const std::string& ASql,
                                          const std::vector<TFieldValue>& AParams) {
   std::vector<const char*> values;
@@ -58,17 +92,29 @@ TPGConnection::Result TPGConnection::Run(const std::string& ASql,
     values.push_back(p ? p->c_str() : nullptr);
     lengths.push_back(p ? static_cast<int>(p->size()) : 0);
   }
-  std::string sql = NumberPlaceholders(ASql);
+  const int n = static_cast<int>(values.size());
   Result r;
-  r.Res.reset(PQexecParams(FConn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                           values.data(), lengths.data(), nullptr, 0));
-  ExecStatusType st = r.Res ? PQresultStatus(r.Res.get()) : PGRES_FATAL_ERROR;
-  if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-    std::string msg = r.Res ? PQresultErrorMessage(r.Res.get()) : PQerrorMessage(FConn);
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    throw EDatabaseError("Statement failed: " + msg);
+  for (int attempt = 0;; ++attempt) {
+    std::string name = Prepared(ASql, n);
+    if (name.empty())
+      r.Res.reset(PQexecParams(FConn, NumberPlaceholders(ASql).c_str(), n, nullptr, values.data(),
+                               lengths.data(), nullptr, 0));
+    else
+      r.Res.reset(
+          PQexecPrepared(FConn, name.c_str(), n, values.data(), lengths.data(), nullptr, 0));
+    ExecStatusType st = r.Res ? PQresultStatus(r.Res.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return r;
+    // A kept statement whose table changed shape since ("cached plan must not
+    // change result type"): prepared again once, outside a transaction.
+    const char* state = r.Res ? PQresultErrorField(r.Res.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (!name.empty() && attempt == 0 && state && std::string(state) == "0A000" &&
+        PQtransactionStatus(FConn) == PQTRANS_IDLE) {
+      Forget(ASql);
+      continue;
+    }
+    throw EDatabaseError("Statement failed: " + Trimmed(r.Res ? PQresultErrorMessage(r.Res.get())
+                                                              : PQerrorMessage(FConn)));
   }
-  return r;
 }
 
 namespace {
@@ -150,6 +196,17 @@ std::vector<TColumnInfo> TPGConnection::Columns(const std::string& ATable) {
     cols.push_back(std::move(c));
   }
   return cols;
+}
+
+bool TPGConnection::RewritesRows(const std::string& ATable) {
+  TQueryResult r = Query(
+      "SELECT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident(?)) AND NOT "
+      "tgisinternal) OR EXISTS (SELECT 1 FROM pg_rewrite WHERE ev_class = "
+      "to_regclass(quote_ident(?)) AND rulename <> '_RETURN') OR EXISTS (SELECT 1 FROM "
+      "pg_attribute WHERE attrelid = to_regclass(quote_ident(?)) AND attgenerated <> '' AND NOT "
+      "attisdropped)",
+      {ATable, ATable, ATable});
+  return r.Rows.empty() || r.Rows[0][0].value_or("t") != "f";
 }
 
 void TPGConnection::ExecuteScript(const std::string& ASql) {

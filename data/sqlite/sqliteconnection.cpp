@@ -54,12 +54,20 @@ sqlite3_stmt* TSQLiteConnection::Prepare(const std::string& ASql,
     throw EDatabaseError("Statement expects " + std::to_string(sqlite3_bind_parameter_count(st)) +
                          " parameters, " + std::to_string(AParams.size()) + " given");
   for (size_t i = 0; i < AParams.size(); ++i) {
+    // Not copied: the values outlive the statement's run, after which the
+    // bindings are cleared (Finish).
     int rc = AParams[i] ? sqlite3_bind_text(st, static_cast<int>(i + 1), AParams[i]->data(),
-                                            static_cast<int>(AParams[i]->size()), SQLITE_TRANSIENT)
+                                            static_cast<int>(AParams[i]->size()), SQLITE_STATIC)
                         : sqlite3_bind_null(st, static_cast<int>(i + 1));
     if (rc != SQLITE_OK) Raise("Cannot bind parameter");
   }
   return st;
+}
+
+// Ready for the next run, holding no pointer to the caller's values.
+void TSQLiteConnection::Finish(sqlite3_stmt* AStatement) {
+  sqlite3_reset(AStatement);
+  sqlite3_clear_bindings(AStatement);
 }
 
 TQueryResult TSQLiteConnection::Query(const std::string& ASql,
@@ -88,10 +96,10 @@ TQueryResult TSQLiteConnection::Query(const std::string& ASql,
   }
   if (rc != SQLITE_DONE) {
     std::string msg = sqlite3_errmsg(FDb);
-    sqlite3_reset(st);
+    Finish(st);
     throw EDatabaseError("Statement failed: " + msg);
   }
-  sqlite3_reset(st);
+  Finish(st);
   return r;
 }
 
@@ -103,10 +111,10 @@ long long TSQLiteConnection::Execute(const std::string& ASql,
   }
   if (rc != SQLITE_DONE) {
     std::string msg = sqlite3_errmsg(FDb);
-    sqlite3_reset(st);
+    Finish(st);
     throw EDatabaseError("Statement failed: " + msg);
   }
-  sqlite3_reset(st);
+  Finish(st);
   return sqlite3_changes(FDb);
 }
 
@@ -128,6 +136,15 @@ std::vector<TColumnInfo> TSQLiteConnection::Columns(const std::string& ATable) {
     cols.push_back(std::move(c));
   }
   return cols;
+}
+
+bool TSQLiteConnection::RewritesRows(const std::string& ATable) {
+  TQueryResult r = Query(
+      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
+      "NOCASE) OR EXISTS (SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = "
+      "?1 COLLATE NOCASE) OR EXISTS (SELECT 1 FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3))",
+      {ATable});
+  return r.Rows.empty() || r.Rows[0][0].value_or("1") != "0";
 }
 
 void TSQLiteConnection::ExecuteScript(const std::string& ASql) {

@@ -23,6 +23,8 @@ class TSQLiteConnection : public TDBConnection {
   TQueryResult Query(const std::string& ASql, const std::vector<TFieldValue>& AParams) override;
   long long Execute(const std::string& ASql, const std::vector<TFieldValue>& AParams) override;
   std::vector<TColumnInfo> Columns(const std::string& ATable) override;
+  // Triggers on the table (its own database's or temporary ones) or generated columns.
+  bool RewritesRows(const std::string& ATable) override;
   std::string LikeOperator() const override { return "LIKE"; }
   std::string Name() const override { return "sqlite"; }
   // Several statements without parameters (schema scripts).
@@ -31,6 +33,7 @@ class TSQLiteConnection : public TDBConnection {
 
  private:
   sqlite3_stmt* Prepare(const std::string& ASql, const std::vector<TFieldValue>& AParams);
+  static void Finish(sqlite3_stmt* AStatement);
   [[noreturn]] void Raise(const std::string& AWhat);
 
   sqlite3* FDb = nullptr;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "components/chart/chart.h"
 #include "components/contextmenu/contextmenu.h"
 #include "components/dbcontrols/dbcontrols.h"
 #include "controls/dblookup.h"
@@ -25,6 +26,7 @@
 #include "demoform.h"
 #include "framework/scriptcontainer.h"
 #include "host/application.h"
+#include "host/zqhelpers.h"
 
 namespace zqdemo {
 
@@ -137,6 +139,79 @@ class TActionButton : public TIWButton, public IIWZQActionControl {
   TNotifyEvent onClick_;
 };
 
+// ---------------------------------------------------------------- orders chart
+// Below the grid: a bar chart of the selected customer's orders per month.
+// Its own data link follows the dataset: when the current row changes (a
+// click in the grid, the navigator) the months are counted again, with the
+// customer's key as a bound parameter, and during a callback the client
+// chart is replotted with them.
+class TOrdersChart : public TDataLink {
+ public:
+  static constexpr int kHeight = 260;
+
+  void Build(TDemoForm& AForm, TDBConnection* AConnection, TDataSource* ASource, int ALeft, int ATop) {
+    conn_ = AConnection;
+    chart_ = Create<TIWZQJQPlot>(&AForm);
+    chart_->SetName("ChartOrders");
+    chart_->SetParent(&AForm);
+    chart_->SetBounds(ALeft, ATop, 520, kHeight);
+    TIWZQJQPlotOptions* o = chart_->GetJQPlotOptions();
+    o->GetTitle()->SetText("Orders per month");
+    o->GetSeriesDefaults()->SetRenderer(TIWZQJQPlotSeriesRenders::jqprBarRenderer);
+    TIWZQJQPlotOptionsAxesItem* x = o->GetAxes()->Add();
+    x->SetAxisType(TIWZQJQPlotOptionsXYAxes::jqpoxyXAxis);
+    x->GetOptions()->SetAxesRender(TIWZQJQPlotAxesRenders::jqparCategoryAxisRenderer);
+    TIWZQJQPlotOptionsAxesItem* y = o->GetAxes()->Add();
+    y->SetAxisType(TIWZQJQPlotOptionsXYAxes::jqpoxyYAxis);
+    y->GetOptions()->SetMin(Variant(0));
+    y->GetOptions()->SetTickInterval(Variant(1));
+    SetDataSource(ASource);
+  }
+
+ protected:
+  void DataEvent(TDataEvent AEvent, std::intptr_t AInfo) override {
+    TDataLink::DataEvent(AEvent, AInfo);
+    if (AEvent == deDataSetChange || AEvent == deDataSetScroll || AEvent == deFieldListChange) Follow();
+  }
+
+ private:
+  // [["Jan",n],...,["Dec",n]] for the current customer (all zero without one).
+  void Follow() {
+    TDataSet* ds = DataSet();
+    if (!chart_ || !conn_) return;
+    std::string key;
+    if (ds && ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert)
+      key = ds->FieldByName("id")->AsString();
+    if (key == key_ && !data_.empty()) return;
+    key_ = key;
+    int counts[12] = {};
+    if (!key.empty()) {
+      TQueryResult r = conn_->Query(
+          "SELECT CAST(substr(ordered, 6, 2) AS INTEGER) AS m, COUNT(*) FROM orders WHERE customer_id = ? "
+          "GROUP BY m ORDER BY m",
+          {key});
+      for (const TRecord& row : r.Rows) {
+        const int m = std::atoi(row[0].value_or("0").c_str());
+        if (m >= 1 && m <= 12) counts[m - 1] = std::atoi(row[1].value_or("0").c_str());
+      }
+    }
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    data_ = "[[";
+    for (int m = 0; m < 12; ++m)
+      data_ += std::string(m ? "," : "") + "[\"" + kMonths[m] + "\"," + std::to_string(counts[m]) + "]";
+    data_ += "]]";
+    chart_->SetJQPlotData(data_);
+    // The page's first render carries the data; a callback replots.
+    if (ZQIsCallBackProcessing()) chart_->Replot(SO("{\"data\":" + data_ + ",\"resetAxes\":true}"));
+  }
+
+  TDBConnection* conn_ = nullptr;
+  TIWZQJQPlot* chart_ = nullptr;
+  std::string key_;
+  std::string data_;
+};
+
 class TDataPage;
 
 // The detail area's link: shows the current row, writes the edits back.
@@ -155,6 +230,7 @@ class TDataPage : public TDemoPage {
  public:
   ~TDataPage() override {
     link_.SetDataSource(nullptr);
+    ordersChart_.SetDataSource(nullptr);
     countrySource_.reset();
     countries_.reset();
     source_.reset();
@@ -244,11 +320,12 @@ class TDataPage : public TDemoPage {
 
     stored_ = DemoLabel(AForm, "LblCustStored", "Nothing posted yet", 16, ATop + 410, 900);
 
+    ordersChart_.Build(AForm, conn_.get(), source_.get(), 16, ATop + 450);
     link_.SetDataSource(source_.get());
     countries_->Open();
     customers_->Open();
     Show();
-    return 450;
+    return 450 + TOrdersChart::kHeight + 16;
   }
 
   // What the detail's labels and the action say about the current row (the
@@ -314,6 +391,7 @@ class TDataPage : public TDemoPage {
   Owned<TSQLDataSet> customers_;
   Owned<TDataSource> source_;
   TDetailLink link_{this};
+  TOrdersChart ordersChart_;
   TIWZQDBGrid* grid_ = nullptr;
   TIWZQDBNavigator* nav_ = nullptr;
   TIWZQJSContainer* detail_ = nullptr;
