@@ -28,6 +28,7 @@
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/flow.h"
+#include "host/flowcontrols.h"
 
 namespace zqdemo {
 
@@ -42,16 +43,16 @@ class TDynamicPage : public TDemoPage {
   // panels go into, then the edits, their buttons and the values received.
   int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    Label("LblDynTitle", "Dynamic", &AForm);
-    auto* buttons = Row("DynButtons", &AForm);
-    Button("BtnDynAdd", "Add panel", buttons, 110, [this] { AddPanel(); });
-    Button("BtnDynReplace", "Replace chart", buttons, 120, [this] { ReplaceChart(); });
-    Button("BtnDynRemove", "Remove panel", buttons, 120, [this] { RemovePanel(); });
-    status_ = Label("LblDynStatus", "no panel", buttons);
-    auto* results = Row("DynResults", &AForm);
+    ZQFlowLabel(form_, "LblDynTitle", "Dynamic", &AForm);
+    auto* buttons = ZQFlowRow(form_, "DynButtons", &AForm);
+    ZQFlowButton(form_, "BtnDynAdd", "Add panel", buttons, 110, [this] { AddPanel(); });
+    ZQFlowButton(form_, "BtnDynReplace", "Replace chart", buttons, 120, [this] { ReplaceChart(); });
+    ZQFlowButton(form_, "BtnDynRemove", "Remove panel", buttons, 120, [this] { RemovePanel(); });
+    status_ = ZQFlowLabel(form_, "LblDynStatus", "no panel", buttons);
+    auto* results = ZQFlowRow(form_, "DynResults", &AForm);
     results->Flow.Gap = 24;
-    clicked_ = Label("LblDynClick", "no point clicked", results);
-    menuResult_ = Label("LblDynMenu", "no menu command", results);
+    clicked_ = ZQFlowLabel(form_, "LblDynClick", "no point clicked", results);
+    menuResult_ = ZQFlowLabel(form_, "LblDynMenu", "no menu command", results);
 
     // The panels go into this container.
     host_ = Create<TIWZQJSContainer>(&AForm);
@@ -61,7 +62,7 @@ class TDynamicPage : public TDemoPage {
     host_->SetBounds(0, 0, 860, 330);
 
     // Edit boxes whose region is sent again with values set on the server.
-    auto* row = Row("DynEditRow", &AForm);
+    auto* row = ZQFlowRow(form_, "DynEditRow", &AForm);
     edits_ = Create<TIWZQJSContainer>(&AForm);
     edits_->SetName("DynEdits");
     edits_->SetParent(row);
@@ -75,15 +76,15 @@ class TDynamicPage : public TDemoPage {
       e->SetText(Format("first %d", i + 1));
       edit_[i] = e;
     }
-    Button("BtnDynEdits", "Replace edits", row, 120, [this] {
+    ZQFlowButton(form_, "BtnDynEdits", "Replace edits", row, 120, [this] {
       ++round_;
       for (int i = 0; i < 2; ++i) edit_[i]->SetText(Format("server %d.%d", round_, i + 1));
       RenderRegionAsync(edits_, false, false, true);
     });
-    Button("BtnDynValues", "Send values", row, 110, [this] {
+    ZQFlowButton(form_, "BtnDynValues", "Send values", row, 110, [this] {
       values_->SetCaption(Format("received %s | %s", edit_[0]->GetText(), edit_[1]->GetText()));
     });
-    values_ = Label("LblDynValues", "nothing received", &AForm);
+    values_ = ZQFlowLabel(form_, "LblDynValues", "nothing received", &AForm);
     return 0;
   }
 
@@ -199,32 +200,6 @@ class TDynamicPage : public TDemoPage {
     std::string r = "received";
     for (const std::string& n : names) r += " " + n;
     return r;
-  }
-
-  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
-    auto* r = Create<TIWRegion>(form_);
-    r->SetName(AName);
-    r->SetParent(APlace);
-    r->Flow.Kind = TZQFlowLayout::TKind::Row;
-    r->Flow.AlignItems = "center";
-    return r;
-  }
-  // A label as high as its text.
-  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
-    auto* l = Create<TIWLabel>(form_);
-    l->SetName(AName);
-    l->SetParent(APlace);
-    l->SetCaption(ACaption);
-    return l;
-  }
-  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
-              std::function<void()> AOnClick) {
-    auto* b = Create<TIWButton>(form_);
-    b->SetName(AName);
-    b->SetParent(APlace);
-    b->SetCaption(ACaption);
-    b->SetBounds(0, 0, AWidth, 28);
-    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
   }
 
   TDemoForm* form_ = nullptr;

@@ -25,6 +25,7 @@
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/flow.h"
+#include "host/flowcontrols.h"
 #include "host/http.h"
 
 namespace zqdemo {
@@ -63,9 +64,9 @@ class TEscapingPage : public TDemoPage {
   int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
     const std::string text = PageText();
-    Label("LblEscTitle", "Hostile text", &AForm);
-    auto* buttons = Row("EscButtons", &AForm);
-    auto* boxes = Row("EscBoxes", &AForm);
+    ZQFlowLabel(form_, "LblEscTitle", "Hostile text", &AForm);
+    auto* buttons = ZQFlowRow(form_, "EscButtons", &AForm);
+    auto* boxes = ZQFlowRow(form_, "EscBoxes", &AForm);
 
     // The lock comes first: its button is the example's first.
     panel_ = Create<TIWZQJSContainer>(&AForm);
@@ -81,13 +82,14 @@ class TEscapingPage : public TDemoPage {
     lockItem_ = lock->GetIndicators()->Add();
     lockItem_->SetControl(panel_);
     lockItem_->GetMessageSettings()->SetMessage(text);
-    Button("BtnEscLock", "Lock the panel", buttons, 140, [this] { lockItem_->Lock(); });
-    Button("BtnEscUnlock", "Unlock", buttons, 90, [this] { lockItem_->Unlock(); });
+    ZQFlowButton(form_, "BtnEscLock", "Lock the panel", buttons, 140,
+                 [this] { lockItem_->Lock(); });
+    ZQFlowButton(form_, "BtnEscUnlock", "Unlock", buttons, 90, [this] { lockItem_->Unlock(); });
 
     // The tour: one step whose text is the text.
     auto* tour = Create<TIWZQJQIntro>(&AForm);
     tour->SetName("EscTour");
-    Button("BtnEscTour", "Start the tour", buttons, 130, [tour] { tour->Start(); });
+    ZQFlowButton(form_, "BtnEscTour", "Start the tour", buttons, 130, [tour] { tour->Start(); });
     tour->GetJQIntroControlList()->Add(panel_, text, TIWZQJQIntroPosition::jqipBottom);
 
     // A box with a context menu, and a label (host HTML).
@@ -99,9 +101,9 @@ class TEscapingPage : public TDemoPage {
     menu->SetName("EscMenu");
     menu->GetJQContextMenuOptions()->GetItems()->Add()->SetCaption(text);
     box->SetContextMenu(menu);
-    Label("LblEscText", text, &AForm)->SetBounds(0, 0, 600, 0);
+    ZQFlowLabel(form_, "LblEscText", text, &AForm)->SetBounds(0, 0, 600, 0);
 
-    charts_ = Row("EscCharts", &AForm);
+    charts_ = ZQFlowRow(form_, "EscCharts", &AForm);
     charts_->Flow.Gap = 16;
     charts_->Flow.AlignItems = "flex-start";
 
@@ -180,33 +182,6 @@ class TEscapingPage : public TDemoPage {
     c->SetParent(charts_);
     c->SetBounds(0, 0, AWidth, AHeight);
     return c;
-  }
-  // A row of controls that wraps.
-  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
-    auto* r = Create<TIWRegion>(form_);
-    r->SetName(AName);
-    r->SetParent(APlace);
-    r->Flow.Kind = TZQFlowLayout::TKind::Row;
-    r->Flow.AlignItems = "center";
-    return r;
-  }
-  // A label as high as its text.
-  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
-    auto* l = Create<TIWLabel>(form_);
-    l->SetName(AName);
-    l->SetParent(APlace);
-    l->SetCaption(ACaption);
-    return l;
-  }
-  template <class F>
-  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
-              F AOnClick) {
-    auto* b = Create<TIWButton>(form_);
-    b->SetName(AName);
-    b->SetParent(APlace);
-    b->SetCaption(ACaption);
-    b->SetBounds(0, 0, AWidth, 28);
-    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
   }
   TDemoForm* form_ = nullptr;
   TIWRegion* charts_ = nullptr;

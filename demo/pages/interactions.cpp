@@ -21,6 +21,7 @@
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/flow.h"
+#include "host/flowcontrols.h"
 
 namespace zqdemo {
 
@@ -76,7 +77,7 @@ class TInteractionsPage : public TDemoPage {
   // dropping happen on two stages whose panels keep their pixel positions.
   int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    Label("LblInteractionsTitle", "Interactions", &AForm, 300);
+    ZQFlowLabel(form_, "LblInteractionsTitle", "Interactions", &AForm, 300);
     auto* parts = Region("IntParts", &AForm, 0, 0);
     parts->Flow.Kind = TZQFlowLayout::TKind::Row;
     parts->Flow.Gap = 16;
@@ -89,7 +90,7 @@ class TInteractionsPage : public TDemoPage {
     drag_->GetJQDragOptions()->SetDisabled(false);
     drag_->OnDragStop(
         [this](const TDragStopEvent& e) { dragPos_->SetCaption(Format("%d,%d", e.Left, e.Top)); });
-    dragPos_ = Label("LblDragPos", "not moved", stage, 150);
+    dragPos_ = ZQFlowLabel(form_, "LblDragPos", "not moved", stage, 150);
     dragPos_->SetBounds(8, 192, 150, 24);
 
     // Resizable from its handles; the size comes back through RESIZEPANEL_SIZE.
@@ -105,7 +106,7 @@ class TInteractionsPage : public TDemoPage {
     resize_->OnResizeStop([this](const TResizeStopEvent& e) {
       resizeSize_->SetCaption(Format("%d,%d", e.Width, e.Height));
     });
-    resizeSize_ = Label("LblResizeSize", "not resized", stage, 150);
+    resizeSize_ = ZQFlowLabel(form_, "LblResizeSize", "not resized", stage, 150);
     resizeSize_->SetBounds(170, 192, 150, 24);
 
     // Droppable target with a server handler, and a chip to drop on it.
@@ -118,7 +119,7 @@ class TInteractionsPage : public TDemoPage {
     });
     auto* chip = Panel("DropChip", "Chip", drops, 8, 140, 70, 30);
     chip->GetJQDragOptions()->SetDisabled(false);
-    dropLabel_ = Label("LblDrop", "nothing dropped", drops, 200);
+    dropLabel_ = ZQFlowLabel(form_, "LblDrop", "nothing dropped", drops, 200);
     dropLabel_->SetBounds(8, 192, 200, 24);
 
     // Placement relative to the drop target: the badge's left centre at the
@@ -144,9 +145,9 @@ class TInteractionsPage : public TDemoPage {
       for (const std::string& id : e.Order) order += (order.empty() ? "" : ",") + id;
       sortOrder_->SetCaption(order);
     });
-    sortOrder_ = Label("LblSortOrder", "ITEM1,ITEM2,ITEM3,ITEM4", sorting, 260);
-    Button("BtnSortDelay", "Sort delay 150", sorting, 130,
-           [this] { sort_->GetJQSortableOptions()->SetDelay(150); });
+    sortOrder_ = ZQFlowLabel(form_, "LblSortOrder", "ITEM1,ITEM2,ITEM3,ITEM4", sorting, 260);
+    ZQFlowButton(form_, "BtnSortDelay", "Sort delay 150", sorting, 130,
+                 [this] { sort_->GetJQSortableOptions()->SetDelay(150); });
 
     // Effects on a panel (on a stage of its own, so that a hidden panel moves
     // nothing), one button each.
@@ -168,14 +169,14 @@ class TInteractionsPage : public TDemoPage {
                        {"BtnFxExplode", "Explode", jqeExplode}};
     for (const Fx& f : list) {
       const TIWZQJQEffect effect = f.effect;
-      Button(f.name, f.caption, effects, 90, [this, effect] {
+      ZQFlowButton(form_, f.name, f.caption, effects, 90, [this, effect] {
         TIWZQJQEffects* e = fx_->GetJQEffects();
         e->SetEffect(effect);
         e->SetSpeed(effect == jqeHighlight ? 1500 : 400);
         fx_->RunEffect();
       });
     }
-    Button("BtnFxShow", "Show again", effects, 110, [this] {
+    ZQFlowButton(form_, "BtnFxShow", "Show again", effects, 110, [this] {
       fx_->AddJavaScriptToResponse(
           fx_->GetIDJQuery() + ".stop(true,true).removeAttr(\"style\").show();", true, true);
       fx_->Invalidate();  // the host's style back with the next refresh
@@ -192,16 +193,6 @@ class TInteractionsPage : public TDemoPage {
     r->SetBounds(0, 0, AWidth, AHeight);
     return r;
   }
-  // A label as high as its text.
-  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace,
-                  int AWidth) {
-    auto* l = Create<TIWLabel>(form_);
-    l->SetName(AName);
-    l->SetParent(APlace);
-    l->SetCaption(ACaption);
-    l->SetBounds(0, 0, AWidth, 0);
-    return l;
-  }
   TDemoPanel* Panel(const char* AName, const char* AText, TIWBaseControl* APlace, int ALeft,
                     int ATop, int AWidth, int AHeight) {
     auto* p = Create<TDemoPanel>(form_);
@@ -214,16 +205,6 @@ class TInteractionsPage : public TDemoPage {
     p->GetStyle()->SetDeclaration("padding", "4px");
     p->SetBounds(ALeft, ATop, AWidth, AHeight);
     return p;
-  }
-  template <class F>
-  void Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
-              F AOnClick) {
-    auto* b = Create<TIWButton>(form_);
-    b->SetName(AName);
-    b->SetParent(APlace);
-    b->SetCaption(ACaption);
-    b->SetBounds(0, 0, AWidth, 28);
-    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
   }
 
   TDemoForm* form_ = nullptr;

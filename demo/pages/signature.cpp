@@ -17,6 +17,7 @@
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/flow.h"
+#include "host/flowcontrols.h"
 
 namespace zqdemo {
 
@@ -41,8 +42,8 @@ class TSignaturePage : public TDemoPage {
   // resized, keeping its strokes (scaled to the new width).
   int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    Label("LblSignatureTitle", "Signature", &AForm);
-    TIWRegion* row = Row("SignRow", &AForm);
+    ZQFlowLabel(form_, "LblSignatureTitle", "Signature", &AForm);
+    TIWRegion* row = ZQFlowRow(form_, "SignRow", &AForm);
     row->Flow.Gap = 16;
     row->Flow.AlignItems = "flex-start";
 
@@ -79,7 +80,7 @@ class TSignaturePage : public TDemoPage {
     images->SetParent(row);
     images->Flow.Kind = TZQFlowLayout::TKind::Column;
 
-    TIWRegion* buttons = Row("SignButtons", &AForm);
+    TIWRegion* buttons = ZQFlowRow(form_, "SignButtons", &AForm);
     auto button = [&](const char* name, const char* caption, std::function<void()> action) {
       auto* b = Create<TIWButton>(&AForm);
       b->SetName(name);
@@ -106,7 +107,7 @@ class TSignaturePage : public TDemoPage {
       status_->SetCaption("copied");
     });
 
-    status_ = Label("LblSignStatus", "ready", &AForm);
+    status_ = ZQFlowLabel(form_, "LblSignStatus", "ready", &AForm);
 
     saved_ = Create<TIWZQJQImage>(&AForm);
     saved_->SetName("ImgSignSaved");
@@ -122,24 +123,6 @@ class TSignaturePage : public TDemoPage {
   }
 
  private:
-  // A row of controls that wraps.
-  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
-    auto* r = Create<TIWRegion>(form_);
-    r->SetName(AName);
-    r->SetParent(APlace);
-    r->Flow.Kind = TZQFlowLayout::TKind::Row;
-    r->Flow.AlignItems = "center";
-    return r;
-  }
-  // A label as high as its text.
-  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
-    auto* l = Create<TIWLabel>(form_);
-    l->SetName(AName);
-    l->SetParent(APlace);
-    l->SetCaption(ACaption);
-    return l;
-  }
-
   TDemoForm* form_ = nullptr;
   TIWZQJQSignature* pad_ = nullptr;
   TIWZQJQImage* saved_ = nullptr;

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/flow.h"
+#include "host/flowcontrols.h"
 
 namespace zqdemo {
 
@@ -101,9 +102,9 @@ class TUploadPage : public TDemoPage {
   // the server's list side by side (one below the other on a phone).
   int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
-    Label("LblUploadTitle", "Upload", &AForm);
-    TIWRegion* buttons = Row("UpButtons", &AForm);
-    Button("BtnUpStart", "Upload stored files", buttons, 150, [this] {
+    ZQFlowLabel(form_, "LblUploadTitle", "Upload", &AForm);
+    TIWRegion* buttons = ZQFlowRow(form_, "UpButtons", &AForm);
+    ZQFlowButton(form_, "BtnUpStart", "Upload stored files", buttons, 150, [this] {
       TIWZQJQUploadingFileList* list = later_->GetUploadingFileList();
       std::string names;
       for (int i = 0; i < list->Count(); ++i)
@@ -111,21 +112,22 @@ class TUploadPage : public TDemoPage {
       stored_->SetCaption(Format("server started %d stored: %s", list->Count(), names));
       later_->UploadStoredFiles();
     });
-    Button("BtnUpClear", "Clear stored files", buttons, 140, [this] { later_->ClearStoredFiles(); });
-    Button("BtnUpCancel", "Cancel uploads", buttons, 120, [this] {
+    ZQFlowButton(form_, "BtnUpClear", "Clear stored files", buttons, 140,
+                 [this] { later_->ClearStoredFiles(); });
+    ZQFlowButton(form_, "BtnUpCancel", "Cancel uploads", buttons, 120, [this] {
       for (TIWZQJQCustomFileUpload* u : {up_, later_}) {
         TIWZQJQUploadingFileList* list = u->GetUploadingFileList();
         for (int i = 0; i < list->Count(); ++i) list->Items(i)->Cancel();
       }
     });
-    toggle_ = Button("BtnUpToggle", "Disable upload button", buttons, 170, [this] {
+    toggle_ = ZQFlowButton(form_, "BtnUpToggle", "Disable upload button", buttons, 170, [this] {
       up_->SetEnabled(!up_->GetEnabled());
       toggle_->SetCaption(up_->GetEnabled() ? "Disable upload button" : "Enable upload button");
     });
-    message_ = Label("LblUpMessage", "", &AForm);
-    stored_ = Label("LblUpStored", "", &AForm);
+    message_ = ZQFlowLabel(form_, "LblUpMessage", "", &AForm);
+    stored_ = ZQFlowLabel(form_, "LblUpStored", "", &AForm);
 
-    TIWRegion* uploads = Row("UpUploads", &AForm);
+    TIWRegion* uploads = ZQFlowRow(form_, "UpUploads", &AForm);
     uploads->Flow.Gap = 16;
     uploads->Flow.AlignItems = "flex-start";
     // Sends at once: several files, by button or dropped on it.
@@ -147,40 +149,14 @@ class TUploadPage : public TDemoPage {
     server->Flow.Kind = TZQFlowLayout::TKind::Column;
     server->Flow.AlignItems = "flex-start";
     server->SetBounds(0, 0, 480, 0);
-    Button("BtnUpRefresh", "Refresh received files", server, 170, [this] { Refresh(); });
-    received_ = Label("LblUpReceived", "none", server);
+    ZQFlowButton(form_, "BtnUpRefresh", "Refresh received files", server, 170,
+                 [this] { Refresh(); });
+    received_ = ZQFlowLabel(form_, "LblUpReceived", "none", server);
     received_->SetBounds(0, 0, 480, 0);
     return 0;
   }
 
  private:
-  // A row of controls that wraps.
-  TIWRegion* Row(const char* AName, TIWBaseControl* APlace) {
-    auto* r = Create<TIWRegion>(form_);
-    r->SetName(AName);
-    r->SetParent(APlace);
-    r->Flow.Kind = TZQFlowLayout::TKind::Row;
-    r->Flow.AlignItems = "center";
-    return r;
-  }
-  // A label as high as its text.
-  TIWLabel* Label(const char* AName, const std::string& ACaption, TIWBaseControl* APlace) {
-    auto* l = Create<TIWLabel>(form_);
-    l->SetName(AName);
-    l->SetParent(APlace);
-    l->SetCaption(ACaption);
-    return l;
-  }
-  TIWButton* Button(const char* AName, const char* ACaption, TIWBaseControl* APlace, int AWidth,
-                    std::function<void()> AOnClick) {
-    auto* b = Create<TIWButton>(form_);
-    b->SetName(AName);
-    b->SetParent(APlace);
-    b->SetCaption(ACaption);
-    b->SetBounds(0, 0, AWidth, 28);
-    b->OnAsyncClick = TNotifyEvent(b, [AOnClick](TObject*) { AOnClick(); });
-    return b;
-  }
   TIWZQJQFileUpload* Uploader(TIWBaseControl* APlace, const char* AName) {
     auto* u = Create<TIWZQJQFileUpload>(form_);
     u->SetName(AName);
