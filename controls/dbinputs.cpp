@@ -85,9 +85,12 @@ void TIWZQDBInput<TBase, TLink>::DataLinkDataChange() {
 
 template <class TBase, class TLink>
 void TIWZQDBInput<TBase, TLink>::DataLinkUpdateData() {
-  // The value went into the field when it was posted; a control showing a
-  // refused text has nothing to write.
-  if (!this->IsValid() || FWriting) return;
+  // The value went into the field when it was posted. A control showing a
+  // refused text stops the post: the row would otherwise be stored with a
+  // value other than the one the form shows.
+  if (FWriting) return;
+  if (!this->IsValid())
+    throw EDatabaseError((this->Caption.empty() ? this->HTMLName() : this->Caption) + ": " + this->ErrorMessage());
   TField* f = FDataLink->Field();
   if (!f) return;
   const std::string text = FieldTextOf(this->GetValue());

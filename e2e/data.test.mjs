@@ -132,9 +132,11 @@ test('insert adds a customer and delete removes it; a refused value keeps the ed
   await setField(page, 'name', 'Nora Inserted');
   await page.selectOption(input('country'), 'Austria');
   await page.waitForFunction(() => document.querySelector('#EDITCUST_COUNTRY_INPUT').value === 'Austria');
-  await setField(page, 'balance', '-3');  // the table's check refuses it
+  await setField(page, 'balance', '-3');  // the balance control refuses it
   await press(page, 'post');
+  // The post stops at the refused value instead of storing the default balance.
   await page.waitForSelector('#NAVCUSTOMERS .zq-dbcontrol-error');
+  assert.match(await page.textContent('#NAVCUSTOMERS .zq-dbcontrol-error'), /^Balance: /);
   assert.equal(await page.locator(editing('name')).count(), 1);
   assert.equal(await value(page, 'name'), 'Nora Inserted');
   await setField(page, 'balance', '12.5');

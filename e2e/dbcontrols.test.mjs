@@ -96,6 +96,12 @@ test('the server refuses forged clicks the dataset\'s state does not allow', asy
   await forge(page, NAV, '&btn=post');
   await forge(page, NAV, '&btn=cancel');
   await forge(page, NAV, '&btn=%3Cscript%3E');
+  // Nothing moved and no edit started; a refresh draws the buttons as the
+  // server has them (the page's own change to "prior" goes).
+  assert.equal(await page.getAttribute(`${GRID} tr[data-row="0"]`, 'aria-selected'), 'true');
+  assert.equal(await page.isDisabled(nav('post')), true);
+  await page.click(nav('refresh'));
+  await page.waitForSelector(`${nav('prior')}[disabled]`);
   assert.deepEqual(await enabled(page), only('next', 'last', 'insert', 'delete', 'edit', 'refresh'));
   // While editing, moving and deleting are refused: the row stays, still edited.
   await page.click(nav('edit'));
@@ -150,9 +156,15 @@ db.commit()`, database(), hostile);
   assert.equal(await page.$('#pwned'), null);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
   assert.equal(await page.$$eval(`${GRID} tr[data-row="11"] td`, (tds) => tds.length), 5);
-  await page.click(pager(29));
+  // The pager steps one page at a time, to the last page and no further.
+  for (let p = 2; p < 30; ++p) {
+    await page.click(pager(p));
+    await page.waitForSelector(`${GRID} tr[data-row="${p * 10}"]`);
+  }
   await page.waitForSelector(`${GRID} tr[data-row="299"]`);
+  assert.equal(await page.textContent(`${GRID} .zq-dbgrid-pageinfo`), 'Page 30 of 30');
   assert.equal(await page.isDisabled(pager(30)), true);
+  assert.equal(await page.isDisabled(nav('prior')), true);  // still on the first row
   assert.deepEqual(errors, []);
   await page.close();
 });

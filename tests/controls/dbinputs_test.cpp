@@ -247,6 +247,18 @@ TEST_P(DbTest, AValueTheFieldRefusesIsShownInTheControlAndChangesNothing) {
   const std::string since = UpdateOf(back, "SINCE1");
   EXPECT_NE(since.find("value=\"29.02.2024\""), std::string::npos) << back.Body;
   EXPECT_EQ(since.find("zq-dbinput-error"), std::string::npos) << since;
+  // The post stops while a control shows a refused value (the row would be
+  // stored with a name other than the one the form shows) and says which.
+  try {
+    p.ds->Post();
+    ADD_FAILURE() << "posted while the name showed a refused value";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Name: Names are checked");
+  }
+  EXPECT_EQ(p.ds->State(), dsEdit);
+  p.name->OnServerCheck = nullptr;
+  Change(host, "NAME1", "Alice");
+  EXPECT_TRUE(p.name->IsValid());
   p.ds->Post();
   EXPECT_EQ(QueryOne(*db, "SELECT name FROM people WHERE id = 1"), "Alice");
 }
