@@ -25,6 +25,7 @@
 #include "data/sqlite/sqliteconnection.h"
 #include "demoform.h"
 #include "framework/scriptcontainer.h"
+#include "host/flowcontrols.h"
 #include "host/application.h"
 #include "host/zqhelpers.h"
 
@@ -149,12 +150,12 @@ class TOrdersChart : public TDataLink {
  public:
   static constexpr int kHeight = 260;
 
-  void Build(TDemoForm& AForm, TDBConnection* AConnection, TDataSource* ASource, int ALeft, int ATop) {
+  void Build(TDemoForm& AForm, TDBConnection* AConnection, TDataSource* ASource) {
     conn_ = AConnection;
     chart_ = Create<TIWZQJQPlot>(&AForm);
     chart_->SetName("ChartOrders");
     chart_->SetParent(&AForm);
-    chart_->SetBounds(ALeft, ATop, 520, kHeight);
+    chart_->SetBounds(0, 0, 520, kHeight);
     TIWZQJQPlotOptions* o = chart_->GetJQPlotOptions();
     o->GetTitle()->SetText("Orders per month");
     o->GetSeriesDefaults()->SetRenderer(TIWZQJQPlotSeriesRenders::jqprBarRenderer);
@@ -237,12 +238,9 @@ class TDataPage : public TDemoPage {
     customers_.reset();
   }
 
-  // The detail form's controls sit at their places inside the panel: on a
-  // phone the example keeps its positions and scrolls sideways in its box
-  // (flowing, the panel's controls would land on the grid).
-  bool KeepsPositions() const override { return true; }
-
-  int Build(TDemoForm& AForm, int ATop) override {
+  // The page flows: the grid and the detail side by side (one below the
+  // other on a phone), the navigator's row, what was stored, the chart.
+  int Build(TDemoForm& AForm, int) override {
     form_ = &AForm;
     conn_ = std::make_unique<TSQLiteConnection>(DemoDatabase());
     customers_.reset(Create<TSQLDataSet>(nullptr));
@@ -252,54 +250,54 @@ class TDataPage : public TDemoPage {
     source_.reset(Create<TDataSource>(nullptr));
     source_->SetDataSet(customers_.get());
 
+    auto* top = ZQFlowRow(&AForm, "DataTop", &AForm);
+    top->Flow.Gap = 16;
+    top->Flow.AlignItems = "flex-start";
     grid_ = Create<TIWZQDBGrid>(&AForm);
     grid_->SetName("GridCustomers");
-    grid_->SetParent(&AForm);
+    grid_->SetParent(top);
     grid_->SetColumns("id,name,country,city,balance");
     grid_->SetPageSize(10);
     grid_->SetDataSource(source_.get());
-    grid_->SetBounds(16, ATop, 520, 330);
+    grid_->SetBounds(0, 0, 520, 330);
 
     nav_ = Create<TIWZQDBNavigator>(&AForm);
     nav_->SetName("NavCustomers");
-    nav_->SetParent(&AForm);
+    auto* bar = ZQFlowRow(&AForm, "DataBar", &AForm);
+    nav_->SetParent(bar);
     nav_->SetDataSource(source_.get());
-    nav_->SetBounds(16, ATop + 340, 700, 60);
+    nav_->SetBounds(0, 0, 700, 60);
 
     // The detail: a panel of data-aware controls (they show the current row
     // and write what the user changes into it, starting the edit) whose
     // context menu holds the action's item.
     detail_ = Create<TIWZQJSContainer>(&AForm);
     detail_->SetName("PnlCustomer");
-    detail_->SetParent(&AForm);
-    detail_->SetBounds(552, ATop, 380, 330);
+    detail_->SetParent(top);
+    detail_->SetBounds(0, 0, 380, 330);
+    detail_->Flow.Kind = TZQFlowLayout::TKind::Grid;
+    detail_->Flow.MinColumnWidth = 170;
+    detail_->Flow.Padding = 8;
     countries_.reset(Create<TSQLDataSet>(nullptr));
     countries_->SetConnection(conn_.get());
     countries_->SetTableName("countries");
     countries_->SetOrderBy("name");
     countrySource_.reset(Create<TDataSource>(nullptr));
     countrySource_->SetDataSet(countries_.get());
-    Field<TIWZQDBEdit>("name", "Name", 8, 8);
-    Field<TIWZQDBEdit>("email", "E-mail", 196, 8);
-    Field<TIWZQDBEdit>("city", "City", 8, 58);
-    Field<TIWZQDBNumberInput>("balance", "Balance", 196, 58)->Min = 0;
-    auto* country = Field<TIWZQDBLookupSelect>("country", "Country", 8, 108);
+    Field<TIWZQDBEdit>("name", "Name");
+    Field<TIWZQDBEdit>("email", "E-mail");
+    Field<TIWZQDBEdit>("city", "City");
+    Field<TIWZQDBNumberInput>("balance", "Balance")->Min = 0;
+    auto* country = Field<TIWZQDBLookupSelect>("country", "Country");
+    country->SetBounds(0, 0, 176, 80);  // its search box above the list
     country->SetListSource(countrySource_.get());
     country->SetListFieldNames("name,code");
     country->SetListSelectFieldName("name");
     country->MaxItems = 8;
-    Field<TIWZQDBDateInput>("since", "Customer since", 196, 108);
-    Field<TIWZQDBCheckBox>("vip", "VIP", 196, 162);
-    int y = 196;
-    vipLabel_ = Create<TIWLabel>(&AForm);
-    vipLabel_->SetName("LblCustVip");
-    vipLabel_->SetParent(detail_);
-    vipLabel_->SetBounds(8, y + 4, 350, 24);
-    orders_ = Create<TIWLabel>(&AForm);
-    orders_->SetName("LblCustOrders");
-    orders_->SetParent(detail_);
-    orders_->SetBounds(8, y + 28, 350, 24);
-    y -= 8;
+    Field<TIWZQDBDateInput>("since", "Customer since");
+    Field<TIWZQDBCheckBox>("vip", "VIP");
+    vipLabel_ = ZQFlowLabel(&AForm, "LblCustVip", "", detail_);
+    orders_ = ZQFlowLabel(&AForm, "LblCustOrders", "", detail_);
 
     // The action: its caption and enabled state follow the row; two buttons
     // and a context-menu item take them over.
@@ -309,8 +307,8 @@ class TDataPage : public TDemoPage {
     for (int i = 0; i < 2; ++i) {
       auto* b = Create<TActionButton>(&AForm);
       b->SetName(i == 0 ? "BtnVip1" : "BtnVip2");
-      b->SetParent(i == 0 ? static_cast<TIWBaseControl*>(detail_) : &AForm);
-      b->SetBounds(i == 0 ? 8 : 740, i == 0 ? y + 64 : ATop + 340, 190, 28);
+      b->SetParent(i == 0 ? static_cast<TIWBaseControl*>(detail_) : bar);
+      b->SetBounds(0, 0, 190, 28);
       b->SetAction(vip_);
     }
     auto* menu = Create<TIWZQJQContextMenu>(&AForm);
@@ -318,14 +316,14 @@ class TDataPage : public TDemoPage {
     menu->GetJQContextMenuOptions()->GetItems()->Add()->SetAction(vip_);
     detail_->SetContextMenu(menu);
 
-    stored_ = DemoLabel(AForm, "LblCustStored", "Nothing posted yet", 16, ATop + 410, 900);
+    stored_ = ZQFlowLabel(&AForm, "LblCustStored", "Nothing posted yet", &AForm, 900);
 
-    ordersChart_.Build(AForm, conn_.get(), source_.get(), 16, ATop + 450);
+    ordersChart_.Build(AForm, conn_.get(), source_.get());
     link_.SetDataSource(source_.get());
     countries_->Open();
     customers_->Open();
     Show();
-    return 450 + TOrdersChart::kHeight + 16;
+    return 0;
   }
 
   // What the detail's labels and the action say about the current row (the
@@ -361,15 +359,14 @@ class TDataPage : public TDemoPage {
   }
 
  private:
-  // A data-aware control of the detail, at its place in the panel.
+  // A data-aware control of the detail, in the panel's grid.
   template <class T>
-  T* Field(const char* AField, const char* ACaption, int ALeft, int ATop) {
+  T* Field(const char* AField, const char* ACaption) {
     auto* c = Create<T>(form_);
     c->SetName(std::string("EditCust_") + AField);
     c->SetParent(detail_);
     c->Caption = ACaption;
-    c->StyleRenderOptions.RenderAbsolute = true;
-    c->SetBounds(ALeft, ATop, 176, 46);
+    c->SetBounds(0, 0, 176, 46);
     c->SetDataSource(source_.get());
     c->SetDataField(AField);
     return c;
