@@ -77,7 +77,7 @@ test('strokes, save on server, forged post, copy, clear and disable', async () =
   // signature/); only the recorded name was written there, and nothing
   // relative to it or to the server.
   const root = path.join(os.tmpdir(), `zq_demo_cache_${env.demo.proc.pid}`, 'upload');
-  const sessions = readdirSync(root);
+  const sessions = readdirSync(root).filter((n) => !n.startsWith('.'));  // not the processes' lock file
   assert.equal(sessions.length, 1, 'one session saved');
   const folder = path.join(root, sessions[0], 'signature');
   assert.deepEqual(readdirSync(folder), ['signature.png']);

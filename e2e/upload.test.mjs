@@ -31,7 +31,8 @@ const sha256 = (buf) => createHash('sha256').update(buf).digest('hex');
 // browser's one session here; the signature page's folder aside).
 const uploadRoot = () => path.join(os.tmpdir(), `zq_demo_cache_${env.demo.proc.pid}`, 'upload');
 function uploadFolder() {
-  const folders = existsSync(uploadRoot()) ? readdirSync(uploadRoot()) : [];
+  // (the processes' lock file, .processes, is not a session's)
+  const folders = existsSync(uploadRoot()) ? readdirSync(uploadRoot()).filter((n) => !n.startsWith('.')) : [];
   assert.equal(folders.length, 1, `one session folder: ${folders.join(', ')}`);
   return path.join(uploadRoot(), folders[0]);
 }
