@@ -29,8 +29,9 @@
 #include <vector>
 
 #include "actionmap/map.h"
-#include "framework/startup.h"
+#include "bench/bench_http.h"
 #include "components/download/download.h"
+#include "framework/startup.h"
 #include "host/application.h"
 #include "host/controls.h"
 #include "host/server/server.h"
@@ -78,19 +79,9 @@ struct TFetch {
 // GET with "Connection: close"; the body is read to the end and discarded.
 TFetch Fetch(int port, const std::string& target, const std::string& cookie = {}) {
   TFetch r;
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return r;
-  }
-  std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-  if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
-  req += "\r\n";
-  (void)!::write(s, req.data(), req.size());
+  const int s =
+      BenchSendGet(port, target, cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n");
+  if (s < 0) return r;
   std::vector<char> buf(1 << 18);
   bool inBody = false;
   for (;;) {
@@ -121,7 +112,9 @@ long StatusKiB(const char* field) {
   return -1;
 }
 
-void ResetPeakRSS() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakRSS() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 class TNginx {
  public:
@@ -138,11 +131,13 @@ class TNginx {
                         << "  fastcgi_temp_path " << (dir / "fastcgi").string() << ";\n"
                         << "  uwsgi_temp_path " << (dir / "uwsgi").string() << ";\n"
                         << "  scgi_temp_path " << (dir / "scgi").string() << ";\n"
-                        << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root.string()
-                        << ";\n  }\n}\n";
+                        << "  server {\n    listen 127.0.0.1:" << port << ";\n    root "
+                        << root.string() << ";\n  }\n}\n";
     std::string c = conf.string(), p = dir.string() + "/";
     const char* argv[] = {"nginx", "-c", c.c_str(), "-p", p.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0)
+      pid_ = -1;
     for (int i = 0; i < 100 && pid_ > 0; ++i) {
       if (Fetch(port, "/missing").status != 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -176,7 +171,8 @@ int main() {
     std::ofstream out(file, std::ios::binary);
     std::string block(1 << 20, '\0');
     for (std::uint64_t part = 0; part < kFileSize / block.size(); ++part) {
-      for (size_t j = 0; j < block.size(); ++j) block[j] = static_cast<char>((part * 131 + j * 31) & 0xFF);
+      for (size_t j = 0; j < block.size(); ++j)
+        block[j] = static_cast<char>((part * 131 + j * 31) & 0xFF);
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
   }
@@ -197,12 +193,14 @@ int main() {
   options.Workers = 2;
   int ourPort = 0;
   {
-    TZQHTTPServer server([&](THTTPRequest& q, THTTPReply& r) { controller->HandleRequest(q, r); }, options);
+    TZQHTTPServer server([&](THTTPRequest& q, THTTPReply& r) { controller->HandleRequest(q, r); },
+                         options);
     ourPort = server.Start();
     TFetch first = Fetch(ourPort, "/");
     std::string cookie;
     size_t c = first.headers.find("ZQSESSION=");
-    if (c != std::string::npos) cookie = first.headers.substr(c, first.headers.find_first_of(";\r", c) - c);
+    if (c != std::string::npos)
+      cookie = first.headers.substr(c, first.headers.find_first_of(";\r", c) - c);
     auto session = controller->FindSession(cookie.substr(std::strlen("ZQSESSION=")));
     if (!session) {
       std::fprintf(stderr, "download bench: no session\n");

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_http.h"
 #include "components/chart/chart.h"
 #include "framework/startup.h"
 #include "host/application.h"
@@ -69,19 +70,9 @@ struct TFetch {
 // One GET with "Connection: close", read to the end.
 TFetch Fetch(int port, const std::string& target, const std::string& accept) {
   TFetch r;
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return r;
-  }
-  std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-  if (!accept.empty()) req += "Accept-Encoding: " + accept + "\r\n";
-  req += "\r\n";
-  (void)!::write(s, req.data(), req.size());
+  const int s = BenchSendGet(
+      port, target, accept.empty() ? std::string() : "Accept-Encoding: " + accept + "\r\n");
+  if (s < 0) return r;
   std::string all;
   char buf[65536];
   for (;;) {
@@ -142,9 +133,8 @@ int main() {
   auto controller = Owned<TIWServerController>(Create<TIWServerController>(nullptr));
   controller->ContentPath = ZQ_SOURCE_DIR "/webroot";
   ZQLibraryStartup(*controller);
-  controller->SetMainFormFactory([](TIWApplication& app) -> TIWAppForm* {
-    return Create<THelloForm>(&app);
-  });
+  controller->SetMainFormFactory(
+      [](TIWApplication& app) -> TIWAppForm* { return Create<THelloForm>(&app); });
   TServerOptions options;
   options.Port = 0;
   options.Workers = 2;
